@@ -1,0 +1,57 @@
+# The Windows presets: the layer, the program, its resources, the exe, and the Windows test tiers.
+enable_language(RC)
+
+# The stored-form compiler runs on the build machine, so it is built by the host's compiler as a
+# project of its own inside this build tree.
+include(ExternalProject)
+set(FORMC ${CMAKE_BINARY_DIR}/host-tools/formc)
+ExternalProject_Add(host_tools
+  SOURCE_DIR ${CMAKE_SOURCE_DIR}/tools
+  BINARY_DIR ${CMAKE_BINARY_DIR}/host-tools
+  CMAKE_ARGS -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=c++
+  BUILD_ALWAYS ON
+  INSTALL_COMMAND ""
+  BUILD_BYPRODUCTS ${FORMC})
+
+# Text form (res/NAME.dfm) -> binary stored form (build/NAME.bin) for an RCDATA resource.
+function(rowveil_compile_form dfm bin)
+  add_custom_command(OUTPUT ${bin}
+    COMMAND ${FORMC} ${dfm} ${bin}
+    DEPENDS host_tools ${FORMC} ${dfm}
+    COMMENT "Compiling stored form ${dfm}")
+endfunction()
+
+rowveil_compile_form(${CMAKE_SOURCE_DIR}/res/MainForm.dfm ${CMAKE_BINARY_DIR}/MainForm.bin)
+
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/RowVeilVersion.h CONTENT
+"#define ROWVEIL_VERSION_COMMAS ${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0
+#define ROWVEIL_VERSION_TEXT \"${PROJECT_VERSION}\"
+")
+
+# Statically linked: the exes import nothing but the system's own DLLs.
+add_link_options(-static)
+
+add_library(vcl STATIC
+  src/vcl/Controls.cpp src/vcl/Forms.cpp src/vcl/ExtCtrls.cpp src/vcl/Graphics.cpp)
+target_include_directories(vcl PUBLIC src/vcl)
+target_link_libraries(vcl PUBLIC vcl_portable PRIVATE rowveil_warnings)
+
+add_library(rowveil_core STATIC src/Main.cpp)
+target_include_directories(rowveil_core PUBLIC src)
+target_link_libraries(rowveil_core PUBLIC vcl PRIVATE rowveil_warnings)
+
+add_library(rowveil_res OBJECT res/RowVeil.rc)
+target_include_directories(rowveil_res PRIVATE res ${CMAKE_BINARY_DIR})
+set_source_files_properties(res/RowVeil.rc PROPERTIES
+  OBJECT_DEPENDS "${CMAKE_BINARY_DIR}/MainForm.bin;${CMAKE_BINARY_DIR}/RowVeilVersion.h;${CMAKE_SOURCE_DIR}/res/MainIcon.ico;${CMAKE_SOURCE_DIR}/res/RowVeil.manifest")
+
+add_executable(RowVeil WIN32 src/WinMain.cpp $<TARGET_OBJECTS:rowveil_res>)
+target_link_libraries(RowVeil PRIVATE rowveil_core rowveil_warnings)
+target_link_options(RowVeil PRIVATE -s)
+
+add_subdirectory(tests/pe)
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  add_subdirectory(tests/common)
+  add_subdirectory(tests/win)
+  add_subdirectory(tests/e2e)
+endif()

@@ -1,0 +1,21 @@
+// The program's one form: the overlay.
+#pragma once
+
+#include "ExtCtrls.h"
+#include "Forms.h"
+
+class TMainForm : public TForm {
+public:
+    static constexpr const char* StaticClassName = "TMainForm";
+    explicit TMainForm(TComponent* AOwner) : TForm(AOwner) {}
+    const char* ClassName() const override { return StaticClassName; }
+    TPublishedTable Published() const override;
+
+    // Published: the stored form fills this field and binds these handlers by name.
+    TTimer* Timer = nullptr;
+    void FormCreate(TObject* Sender);
+    void FormPaint(TObject* Sender);
+    void TimerTimer(TObject* Sender);
+};
+
+extern TMainForm* MainForm;

@@ -1,0 +1,65 @@
+#include "Controls.h"
+
+#include "Forms.h"
+#include "SysUtils.h"
+
+namespace {
+
+LRESULT CALLBACK TargetWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    if (Msg == WM_NCCREATE) {
+        auto* Create = reinterpret_cast<CREATESTRUCTA*>(LParam);
+        SetWindowLongPtrA(Wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(Create->lpCreateParams));
+    }
+    auto* Target = reinterpret_cast<TWindowTarget*>(GetWindowLongPtrA(Wnd, GWLP_USERDATA));
+    if (!Target)
+        return DefWindowProcA(Wnd, Msg, WParam, LParam);
+    try {
+        return Target->WndProc(Wnd, Msg, WParam, LParam);
+    } catch (...) {
+        Application->HandleException(nullptr);
+        return 0;
+    }
+}
+
+} // namespace
+
+HINSTANCE MainInstance() { return GetModuleHandleA(nullptr); }
+
+HWND CreateTargetWindow(const TWindowParams& Params, TWindowTarget* Target) {
+    WNDCLASSA Class{};
+    if (!GetClassInfoA(MainInstance(), Params.ClassName, &Class)) {
+        Class.lpfnWndProc = TargetWndProc;
+        Class.hInstance = MainInstance();
+        Class.hIcon = Params.Icon;
+        Class.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512)); // IDC_ARROW
+        Class.lpszClassName = Params.ClassName;
+        RegisterClassA(&Class);
+    }
+    HWND Wnd = CreateWindowExA(Params.ExStyle, Params.ClassName, Params.Caption, Params.Style, Params.X, Params.Y,
+                               Params.Width, Params.Height, Params.Parent, nullptr, MainInstance(), Target);
+    if (!Wnd)
+        RaiseOutOfResources();
+    return Wnd;
+}
+
+void DestroyTargetWindow(HWND Wnd) {
+    if (!Wnd)
+        return;
+    SetWindowLongPtrA(Wnd, GWLP_USERDATA, 0);
+    DestroyWindow(Wnd);
+}
+
+std::string SystemErrorMessage(DWORD Code) {
+    char Buffer[512];
+    DWORD Length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, Code, 0, Buffer,
+                                  sizeof Buffer, nullptr);
+    while (Length > 0 && (Buffer[Length - 1] == '\r' || Buffer[Length - 1] == '\n' || Buffer[Length - 1] == ' '))
+        --Length;
+    return std::string(Buffer, Length);
+}
+
+void RaiseOutOfResources() {
+    const DWORD Code = GetLastError();
+    std::string Message = Code ? SystemErrorMessage(Code) : std::string();
+    throw EOutOfResources(Message.empty() ? "Out of system resources" : Message);
+}

@@ -1,0 +1,336 @@
+#include "Forms.h"
+
+#include <cstdlib>
+
+TApplication* Application = nullptr;
+
+namespace {
+
+// The application object exists before WinMain runs and is destroyed after it returns, with
+// every form it owns.
+struct TApplicationLifetime {
+    TApplicationLifetime() { Application = new TApplication(nullptr); }
+    ~TApplicationLifetime() {
+        delete Application;
+        Application = nullptr;
+    }
+} ApplicationLifetime;
+
+HICON MainIcon() { return LoadIconA(MainInstance(), "MAINICON"); }
+
+struct TPaintScope {
+    explicit TPaintScope(HWND AWnd) : Wnd(AWnd), DC(BeginPaint(AWnd, &Paint)) {}
+    ~TPaintScope() { EndPaint(Wnd, &Paint); }
+    TPaintScope(const TPaintScope&) = delete;
+    TPaintScope& operator=(const TPaintScope&) = delete;
+    HWND Wnd;
+    PAINTSTRUCT Paint{};
+    HDC DC;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TApplication
+
+TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {
+    char Path[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, Path, MAX_PATH);
+    FTitle = TitleFromExeName(Path);
+    TWindowParams Params;
+    Params.ClassName = "TApplication";
+    Params.Caption = FTitle.c_str();
+    Params.Style = WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX;
+    Params.X = GetSystemMetrics(SM_CXSCREEN) / 2;
+    Params.Y = GetSystemMetrics(SM_CYSCREEN) / 2;
+    Params.Width = 0;
+    Params.Height = 0;
+    Params.Icon = MainIcon();
+    FHandle = CreateTargetWindow(Params, this);
+}
+
+TApplication::~TApplication() {
+    // The forms' windows are owned by the application window; they go first, with their objects.
+    DestroyComponents();
+    DestroyTargetWindow(FHandle);
+}
+
+void TApplication::Initialize() {}
+
+void TApplication::ApplyStartupShowCommand() {
+    STARTUPINFOA Startup{};
+    Startup.cb = sizeof Startup;
+    GetStartupInfoA(&Startup);
+    if (!(Startup.dwFlags & STARTF_USESHOWWINDOW))
+        return;
+    if (Startup.wShowWindow == SW_SHOWMAXIMIZED)
+        FMainForm->SetWindowState(wsMaximized);
+    else if (Startup.wShowWindow == SW_SHOWMINNOACTIVE)
+        FMainForm->SetWindowState(wsMinimized); // the form is hidden, so this only records it
+}
+
+void TApplication::Run() {
+    if (FMainForm && ShowMainForm) {
+        ApplyStartupShowCommand();
+        if (FMainForm->WindowState() == wsMinimized)
+            Minimize();
+        else
+            FMainForm->SetVisible(true);
+    }
+    while (!FTerminated) {
+        try {
+            HandleMessage();
+        } catch (...) {
+            HandleException(this);
+        }
+    }
+}
+
+bool TApplication::HandleMessage() {
+    MSG Msg;
+    const BOOL Got = GetMessageA(&Msg, nullptr, 0, 0);
+    if (Got == 0 || Got == -1) { // -1 would repeat for ever: end the loop instead of spinning
+        FTerminated = true;
+        return false;
+    }
+    TranslateMessage(&Msg);
+    DispatchMessageA(&Msg);
+    return true;
+}
+
+void TApplication::Minimize() { ShowWindow(FHandle, SW_SHOWMINNOACTIVE); }
+
+void TApplication::Terminate() { PostQuitMessage(0); }
+
+void TApplication::HandleException(TObject*) {
+    try {
+        throw;
+    } catch (const EAbort&) {
+    } catch (const Exception& E) {
+        ShowException(E);
+    } catch (...) {
+        ShowException(Exception(""));
+    }
+}
+
+void TApplication::ShowException(const Exception& E) {
+    MessageBoxA(FHandle, ErrorBoxText(E.Message).c_str(), FTitle.c_str(), MB_ICONERROR | MB_OK);
+}
+
+LRESULT TApplication::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    switch (Msg) {
+    case WM_CLOSE:
+        if (FMainForm)
+            FMainForm->Close();
+        return 0;
+    case WM_QUERYENDSESSION:
+        return 1; // the main form has no close query of its own: never hold the logoff back
+    case WM_ENDSESSION:
+        if (WParam)
+            std::exit(0); // the logon is ending: shut down from here, destroying what we own
+        return 0;
+    default:
+        return DefWindowProcA(Wnd, Msg, WParam, LParam);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TForm
+
+TForm::TForm(TComponent* AOwner) : TComponent(AOwner) {}
+
+TForm::~TForm() {
+    if (Application && Application->FMainForm == this)
+        Application->FMainForm = nullptr;
+    if (FHandle)
+        ShowWindow(FHandle, SW_HIDE);
+    DestroyTargetWindow(FHandle);
+}
+
+void TForm::AfterConstruction() {
+    HRSRC Resource = FindResourceA(MainInstance(), ClassName(), MAKEINTRESOURCEA(10)); // RT_RCDATA
+    const void* Data = Resource ? LockResource(LoadResource(MainInstance(), Resource)) : nullptr;
+    if (!Data)
+        throw EResNotFound(Format("Resource %s not found", ClassName()));
+    TReader(this).ReadRootComponent(ReadStoredForm(Data, SizeofResource(MainInstance(), Resource)));
+    ScaleForDisplay();
+    if (OnCreate) {
+        try {
+            OnCreate(this);
+        } catch (...) {
+            Application->HandleException(this);
+        }
+    }
+}
+
+void TForm::ReadProperty(TReader& Reader, const std::string& Name, const TStoredValue& Value) {
+    if (Name == "Left" || Name == "Top")
+        TReader::ReadInteger(Value); // the window opens at the system's default position instead
+    else if (Name == "Caption")
+        Caption = TReader::ReadString(Value);
+    else if (Name == "ClientWidth")
+        ClientWidth = TReader::ReadInteger(Value);
+    else if (Name == "ClientHeight")
+        ClientHeight = TReader::ReadInteger(Value);
+    else if (Name == "Color") {
+        if (Value.Kind == TValueKind::Integer)
+            Color = TReader::ReadInteger(Value);
+        else if (!IdentToColor(TReader::ReadIdent(Value), Color))
+            throw EReadError("Invalid property value");
+    } else if (Name == "Font.Charset") {
+        if (Value.Kind == TValueKind::Integer)
+            Font.Charset = TReader::ReadInteger(Value);
+        else if (TReader::ReadIdent(Value) == "DEFAULT_CHARSET")
+            Font.Charset = DEFAULT_CHARSET;
+        else
+            throw EReadError("Invalid property value");
+    } else if (Name == "Font.Color") {
+        if (Value.Kind == TValueKind::Integer)
+            Font.Color = TReader::ReadInteger(Value);
+        else if (!IdentToColor(TReader::ReadIdent(Value), Font.Color))
+            throw EReadError("Invalid property value");
+    } else if (Name == "Font.Height")
+        Font.Height = TReader::ReadInteger(Value);
+    else if (Name == "Font.Name")
+        Font.Name = TReader::ReadString(Value);
+    else if (Name == "Font.Style") {
+        static const char* const Styles[] = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
+        Font.Style = 0;
+        for (const std::string& Element : TReader::ReadSet(Value)) {
+            unsigned Bit = 0;
+            while (Bit < 4 && Element != Styles[Bit])
+                ++Bit;
+            if (Bit == 4)
+                throw EReadError("Invalid property value");
+            Font.Style |= 1u << Bit;
+        }
+    } else if (Name == "OldCreateOrder")
+        OldCreateOrder = TReader::ReadBool(Value);
+    else if (Name == "OnCreate")
+        OnCreate = Reader.ReadMethod(Value);
+    else if (Name == "OnPaint")
+        OnPaint = Reader.ReadMethod(Value);
+    else if (Name == "PixelsPerInch")
+        PixelsPerInch = TReader::ReadInteger(Value);
+    else if (Name == "TextHeight")
+        TextHeight = TReader::ReadInteger(Value);
+    else
+        TComponent::ReadProperty(Reader, Name, Value);
+}
+
+void TForm::ScaleForDisplay() {
+    // Measuring the font needs a device context of the form's own: this is where the window is
+    // first created, hidden.
+    HWND Wnd = Handle();
+    HDC DC = GetDC(Wnd);
+    const int DisplayPixelsPerInch = GetDeviceCaps(DC, LOGPIXELSY);
+    if (PixelsPerInch > 0 && TextHeight > 0 && DisplayPixelsPerInch != PixelsPerInch) {
+        Font.Height = MulDiv(Font.Height, DisplayPixelsPerInch, PixelsPerInch);
+        HFONT Measure = CreateFontA(Font.Height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, static_cast<DWORD>(Font.Charset),
+                                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
+                                    Font.Name.c_str());
+        HGDIOBJ Old = SelectObject(DC, Measure);
+        SIZE Extent{};
+        GetTextExtentPoint32A(DC, "0", 1, &Extent);
+        SelectObject(DC, Old);
+        DeleteObject(Measure);
+        if (Extent.cy > 0 && Extent.cy != TextHeight) {
+            ClientWidth = MulDiv(ClientWidth, Extent.cy, TextHeight);
+            ClientHeight = MulDiv(ClientHeight, Extent.cy, TextHeight);
+            RECT Frame{0, 0, ClientWidth, ClientHeight};
+            AdjustWindowRectEx(&Frame, static_cast<DWORD>(GetWindowLongA(Wnd, GWL_STYLE)), FALSE,
+                               static_cast<DWORD>(GetWindowLongA(Wnd, GWL_EXSTYLE)));
+            SetWindowPos(Wnd, nullptr, 0, 0, Frame.right - Frame.left, Frame.bottom - Frame.top,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
+    ReleaseDC(Wnd, DC);
+}
+
+HWND TForm::Handle() {
+    if (!FHandle)
+        CreateHandle();
+    return FHandle;
+}
+
+void TForm::CreateHandle() {
+    TWindowParams Params;
+    Params.ClassName = ClassName();
+    Params.Caption = Caption.c_str();
+    Params.Style = WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+    Params.ExStyle = WS_EX_CONTROLPARENT;
+    RECT Frame{0, 0, ClientWidth, ClientHeight};
+    AdjustWindowRectEx(&Frame, Params.Style, FALSE, Params.ExStyle);
+    Params.Width = Frame.right - Frame.left;
+    Params.Height = Frame.bottom - Frame.top;
+    Params.Parent = Application ? Application->Handle() : nullptr;
+    Params.Icon = MainIcon();
+    FHandle = CreateTargetWindow(Params, this);
+}
+
+int TForm::ShowCommand() const {
+    switch (FWindowState) {
+    case wsMaximized:
+        return SW_SHOWMAXIMIZED;
+    case wsMinimized:
+        return SW_SHOWMINNOACTIVE; // minimized without taking the focus: it never covers the screen
+    default:
+        return SW_SHOWNORMAL;
+    }
+}
+
+void TForm::SetVisible(bool Value) {
+    if (FVisible == Value)
+        return;
+    FVisible = Value;
+    const bool IsMainForm = Application && Application->MainForm() == this;
+    if (Value) {
+        ShowWindow(Handle(), ShowCommand());
+        if (IsMainForm)
+            ShowWindow(Application->Handle(), SW_SHOWNOACTIVATE);
+    } else if (FHandle) {
+        ShowWindow(FHandle, SW_HIDE);
+        if (IsMainForm)
+            ShowWindow(Application->Handle(), SW_HIDE);
+    }
+}
+
+void TForm::SetWindowState(TWindowState Value) {
+    if (FWindowState == Value)
+        return;
+    FWindowState = Value;
+    if (FVisible && FHandle)
+        ShowWindow(FHandle, ShowCommand());
+}
+
+void TForm::Close() {
+    // No close query is installed, so the form always agrees to close.
+    if (Application && Application->MainForm() == this)
+        Application->Terminate();
+    else
+        SetVisible(false);
+}
+
+void TForm::Paint(HWND Wnd) {
+    TPaintScope Scope(Wnd);
+    HBRUSH Background = CreateSolidBrush(ColorToRGB(Color));
+    FillRect(Scope.DC, &Scope.Paint.rcPaint, Background);
+    DeleteObject(Background);
+    if (OnPaint && !IsIconic(Wnd))
+        OnPaint(this);
+}
+
+LRESULT TForm::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    switch (Msg) {
+    case WM_PAINT:
+        Paint(Wnd);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1; // the paint itself fills the background, right before OnPaint
+    case WM_CLOSE:
+        Close();
+        return 0;
+    default:
+        return DefWindowProcA(Wnd, Msg, WParam, LParam);
+    }
+}

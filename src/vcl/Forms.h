@@ -1,0 +1,137 @@
+// The application object and forms.
+#pragma once
+
+#include "Classes.h"
+#include "Controls.h"
+#include "Graphics.h"
+#include "SysUtils.h"
+
+#include <new>
+#include <string>
+
+enum TFormStyle { fsNormal, fsStayOnTop };
+enum TFormBorderStyle { bsNone, bsSizeable };
+enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+
+class TForm : public TComponent, private TWindowTarget {
+public:
+    explicit TForm(TComponent* AOwner);
+    ~TForm() override;
+
+    // The second half of construction, run once the derived class exists (its published
+    // handlers are needed): streams the stored form named after the class, creates the window,
+    // hidden, then fires OnCreate. A failure of OnCreate goes to the application's exception
+    // handler and construction completes; any other failure propagates.
+    void AfterConstruction();
+
+    // The form's window; created, hidden, only if there is none yet.
+    HWND Handle();
+    bool HandleAllocated() const { return FHandle != nullptr; }
+
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool Value);
+    TWindowState WindowState() const { return FWindowState; }
+    void SetWindowState(TWindowState Value);
+
+    // Asks the form to close: the main form's close ends the application, any other hides.
+    void Close();
+
+    std::string Caption;
+    int ClientWidth = 0;
+    int ClientHeight = 0;
+    TColor Color = clBtnFace;
+    TFont Font;
+    bool OldCreateOrder = false;
+    int PixelsPerInch = 96;
+    int TextHeight = 13;
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnPaint;
+
+protected:
+    void ReadProperty(TReader& Reader, const std::string& Name, const TStoredValue& Value) override;
+
+private:
+    LRESULT WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) override;
+    void CreateHandle();
+    void ScaleForDisplay();
+    void Paint(HWND Wnd);
+    int ShowCommand() const;
+
+    HWND FHandle = nullptr;
+    bool FVisible = false;
+    TWindowState FWindowState = wsNormal;
+};
+
+class TApplication : public TComponent, private TWindowTarget {
+public:
+    explicit TApplication(TComponent* AOwner);
+    ~TApplication() override;
+    const char* ClassName() const override { return "TApplication"; }
+
+    HWND Handle() const { return FHandle; }
+    const std::string& Title() const { return FTitle; }
+    TForm* MainForm() const { return FMainForm; }
+    bool Terminated() const { return FTerminated; }
+    bool ShowMainForm = true;
+
+    // Runs the initialization hook when one is installed; this program installs none.
+    void Initialize();
+
+    // Creates a form owned by the application. Reference is set before construction begins, so
+    // the form's OnCreate already sees it, and is reset to null if construction fails. The first
+    // form created becomes the main form.
+    template <class TFormClass>
+    void CreateForm(TFormClass*& Reference);
+
+    // Shows the main form as the start-up show command asks, then dispatches messages until
+    // WM_QUIT. A failure escaping one turn of the loop is handled and the loop goes on.
+    void Run();
+    // One turn of the loop: waits for a message and dispatches it (false on WM_QUIT).
+    bool HandleMessage();
+
+    void Minimize();
+    // Ends the loop: posts WM_QUIT.
+    void Terminate();
+
+    // Reports the exception being handled; call it from inside a catch block. EAbort is dropped,
+    // anything that is not an Exception is shown with an empty text.
+    void HandleException(TObject* Sender);
+    // The error box: the message with its closing ".", the title as caption, the error icon, OK.
+    void ShowException(const Exception& E);
+
+private:
+    friend class TForm;
+    LRESULT WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) override;
+    void ApplyStartupShowCommand();
+
+    HWND FHandle = nullptr;
+    std::string FTitle;
+    TForm* FMainForm = nullptr;
+    bool FTerminated = false;
+};
+
+// The one application object, made before WinMain runs and destroyed after it returns.
+extern TApplication* Application;
+
+template <class TFormClass>
+void TApplication::CreateForm(TFormClass*& Reference) {
+    void* Memory = ::operator new(sizeof(TFormClass));
+    Reference = static_cast<TFormClass*>(Memory);
+    TFormClass* Instance = nullptr;
+    try {
+        Instance = new (Memory) TFormClass(this);
+    } catch (...) {
+        Reference = nullptr;
+        ::operator delete(Memory);
+        throw;
+    }
+    try {
+        Instance->AfterConstruction();
+    } catch (...) {
+        Reference = nullptr;
+        delete Instance;
+        throw;
+    }
+    if (!FMainForm)
+        FMainForm = Instance;
+}

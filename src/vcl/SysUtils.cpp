@@ -1,0 +1,35 @@
+#include "SysUtils.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+std::string Format(const char* Fmt, ...) {
+    va_list Args;
+    va_start(Args, Fmt);
+    va_list Copy;
+    va_copy(Copy, Args);
+    const int Length = std::vsnprintf(nullptr, 0, Fmt, Copy);
+    va_end(Copy);
+    std::string Result(Length > 0 ? static_cast<size_t>(Length) : 0, '\0');
+    if (Length > 0)
+        std::vsnprintf(&Result[0], Result.size() + 1, Fmt, Args);
+    va_end(Args);
+    return Result;
+}
+
+std::string ErrorBoxText(const std::string& Message) {
+    // Compare as unsigned: an ANSI letter such as 0xE9 must sort after '.', not before it.
+    if (!Message.empty() && static_cast<unsigned char>(Message.back()) > '.')
+        return Message + '.';
+    return Message;
+}
+
+std::string TitleFromExeName(const std::string& ExePath) {
+    const size_t Slash = ExePath.find_last_of("\\/:");
+    std::string Title = ExePath.substr(Slash == std::string::npos ? 0 : Slash + 1);
+    Title = Title.substr(0, Title.find('.'));
+    for (size_t I = 1; I < Title.size(); ++I)
+        if (Title[I] >= 'A' && Title[I] <= 'Z')
+            Title[I] = static_cast<char>(Title[I] - 'A' + 'a');
+    return Title;
+}

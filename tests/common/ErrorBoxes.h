@@ -1,0 +1,45 @@
+// Finds the message boxes a process shows, reads them and presses OK: what a user does with an
+// error box, done from a thread of the test so the process that shows the box can block in it.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct TSeenBox {
+    std::string Caption;
+    std::string Text;
+    bool ErrorIcon; // shows the system's error icon, as MB_ICONERROR does
+};
+
+// The message boxes (#32770 dialogs) of the process that are on screen now.
+std::vector<HWND> FindMessageBoxes(DWORD ProcessId);
+TSeenBox ReadMessageBox(HWND Box);
+void PressOk(HWND Box);
+
+// Watches a process from a thread of its own: every box that appears is recorded, then
+// dismissed with OK after Delay milliseconds (a delay lets a test see what runs meanwhile).
+class TBoxWatcher {
+public:
+    explicit TBoxWatcher(DWORD ProcessId = GetCurrentProcessId(), DWORD Delay = 0);
+    ~TBoxWatcher();
+    TBoxWatcher(const TBoxWatcher&) = delete;
+    TBoxWatcher& operator=(const TBoxWatcher&) = delete;
+
+    std::vector<TSeenBox> Seen() const;
+    // Waits (without pumping this thread's messages) until Count boxes have been seen.
+    bool WaitFor(size_t Count, DWORD Timeout) const;
+
+private:
+    void Watch();
+    DWORD FProcessId;
+    DWORD FDelay;
+    mutable std::mutex FLock;
+    std::vector<TSeenBox> FSeen;
+    std::atomic<bool> FStop{false};
+    std::thread FThread;
+};

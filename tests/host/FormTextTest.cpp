@@ -1,0 +1,309 @@
+#include "FormText.h"
+#include "StoredForm.h"
+#include "SysUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace std::string_literals;
+
+namespace {
+
+TStoredValue Kind(TValueKind K) {
+    TStoredValue V;
+    V.Kind = K;
+    return V;
+}
+
+TStoredValue Int(int64_t I) {
+    TStoredValue V = Kind(TValueKind::Integer);
+    V.Int = I;
+    return V;
+}
+
+TStoredValue Bytes(TValueKind K, std::string B) {
+    TStoredValue V = Kind(K);
+    V.Bytes = std::move(B);
+    return V;
+}
+
+TStoredValue Str(std::string S) {
+    return Bytes(TValueKind::String, std::move(S));
+}
+
+TStoredValue Ident(std::string S) {
+    return Bytes(TValueKind::Ident, std::move(S));
+}
+
+TStoredValue Wide(std::u16string S) {
+    TStoredValue V = Kind(TValueKind::WString);
+    V.Wide = std::move(S);
+    return V;
+}
+
+TStoredValue Set(std::vector<std::string> Names) {
+    TStoredValue V = Kind(TValueKind::Set);
+    V.Names = std::move(Names);
+    return V;
+}
+
+TStoredValue List(std::vector<TStoredValue> Items) {
+    TStoredValue V = Kind(TValueKind::List);
+    V.Items = std::move(Items);
+    return V;
+}
+
+TStoredValue Extended(long double X) {
+    char Raw[sizeof X];
+    std::memcpy(Raw, &X, sizeof X);
+    return Bytes(TValueKind::Extended, std::string(Raw, 10));
+}
+
+TStoredCollectionItem Item(std::vector<TStoredProperty> Props, bool HasIndex = false, int64_t Index = 0) {
+    TStoredCollectionItem I;
+    I.HasIndex = HasIndex;
+    I.Index = Index;
+    I.Properties = std::move(Props);
+    return I;
+}
+
+TStoredValue Collection(std::vector<TStoredCollectionItem> Items) {
+    TStoredValue V = Kind(TValueKind::Collection);
+    V.CollectionItems = std::move(Items);
+    return V;
+}
+
+TStoredObject Obj(std::string ClassName, std::string Name, std::vector<TStoredProperty> Props,
+                  std::vector<TStoredObject> Children = {}) {
+    TStoredObject O;
+    O.ClassName = std::move(ClassName);
+    O.Name = std::move(Name);
+    O.Properties = std::move(Props);
+    O.Children = std::move(Children);
+    return O;
+}
+
+const char* const MainFormText = R"(object MainForm: TMainForm
+  Left = 0
+  Top = 0
+  Caption = 'Main'
+  ClientHeight = 412
+  ClientWidth = 852
+  Color = clBtnFace
+  Font.Charset = DEFAULT_CHARSET
+  Font.Color = clWindowText
+  Font.Height = -11
+  Font.Name = 'Tahoma'
+  Font.Style = []
+  OldCreateOrder = False
+  OnCreate = FormCreate
+  OnPaint = FormPaint
+  PixelsPerInch = 96
+  TextHeight = 13
+  object Timer: TTimer
+    Interval = 50
+    OnTimer = TimerTimer
+    Left = 424
+    Top = 208
+  end
+end
+)";
+
+TEST(FormTextTest, MainFormParsesToItsTree) {
+    const TStoredObject Expected = Obj("TMainForm", "MainForm",
+                                       {
+                                           {"Left", Int(0)},
+                                           {"Top", Int(0)},
+                                           {"Caption", Str("Main")},
+                                           {"ClientHeight", Int(412)},
+                                           {"ClientWidth", Int(852)},
+                                           {"Color", Ident("clBtnFace")},
+                                           {"Font.Charset", Ident("DEFAULT_CHARSET")},
+                                           {"Font.Color", Ident("clWindowText")},
+                                           {"Font.Height", Int(-11)},
+                                           {"Font.Name", Str("Tahoma")},
+                                           {"Font.Style", Set({})},
+                                           {"OldCreateOrder", Kind(TValueKind::False)},
+                                           {"OnCreate", Ident("FormCreate")},
+                                           {"OnPaint", Ident("FormPaint")},
+                                           {"PixelsPerInch", Int(96)},
+                                           {"TextHeight", Int(13)},
+                                       },
+                                       {Obj("TTimer", "Timer",
+                                            {
+                                                {"Interval", Int(50)},
+                                                {"OnTimer", Ident("TimerTimer")},
+                                                {"Left", Int(424)},
+                                                {"Top", Int(208)},
+                                            })});
+    const TStoredObject Form = ParseFormText(MainFormText);
+    EXPECT_EQ(Form, Expected);
+    EXPECT_EQ(Form.Flags, 0);
+
+    // What formc does with it: the stream reads back as the same tree.
+    const std::string Stream = WriteStoredForm(Form);
+    EXPECT_EQ(ReadStoredForm(Stream.data(), Stream.size()), Expected);
+}
+
+TEST(FormTextTest, WindowsLineEndsAndAByteOrderMarkAreAccepted) {
+    std::string Text = "\xEF\xBB\xBF";
+    for (const char* P = MainFormText; *P; ++P)
+        Text += *P == '\n' ? "\r\n" : std::string(1, *P);
+    EXPECT_EQ(ParseFormText(Text), ParseFormText(MainFormText));
+}
+
+TEST(FormTextTest, ObjectHeadersCarryFlagsAndPositions) {
+    const TStoredObject Form = ParseFormText("inherited Form: TForm\n"
+                                             "  object Panel: TPanel [2]\n"
+                                             "  end\n"
+                                             "  INLINE Frame: TFrame1\n"
+                                             "  end\n"
+                                             "  inherited Button: TButton [-1]\n"
+                                             "  end\n"
+                                             "  object TLabel\n"
+                                             "  end\n"
+                                             "End\n");
+    EXPECT_EQ(Form.Flags, ffInherited);
+    ASSERT_EQ(Form.Children.size(), 4u);
+    EXPECT_EQ(Form.Children[0].Flags, ffChildPos);
+    EXPECT_EQ(Form.Children[0].ChildPos, 2);
+    EXPECT_EQ(Form.Children[1].Flags, ffInline);
+    EXPECT_EQ(Form.Children[1].ClassName, "TFrame1");
+    EXPECT_EQ(Form.Children[2].Flags, ffInherited | ffChildPos);
+    EXPECT_EQ(Form.Children[2].ChildPos, -1);
+    EXPECT_EQ(Form.Children[3].ClassName, "TLabel");
+    EXPECT_EQ(Form.Children[3].Name, "");
+}
+
+TStoredValue ParseValueText(const std::string& Value) {
+    const TStoredObject Form = ParseFormText("object A: TA\n  V = " + Value + "\nend\n");
+    if (Form.Properties.size() != 1)
+        return Str("(not one property)");
+    return Form.Properties[0].Value;
+}
+
+TEST(FormTextTest, ValuesParseToTheirKinds) {
+    struct Case {
+        std::string Text;
+        TStoredValue Expected;
+    };
+    const Case Cases[] = {
+        {"0", Int(0)},
+        {"-11", Int(-11)},
+        {"+7", Int(7)},
+        {"$FF", Int(255)},
+        {"$7fffffff", Int(2147483647)},
+        {"-$10", Int(-16)},
+        {"9223372036854775807", Int(INT64_MAX)},
+        {"-9223372036854775808", Int(INT64_MIN)},
+        {"1.5", Extended(1.5L)},
+        {"-2.25E10", Extended(-2.25E10L)},
+        {"0.1", Extended(0.1L)},
+        {"1e-5", Extended(1e-5L)},
+        {"3.", Extended(3.0L)},
+        {"'Main'", Str("Main")},
+        {"''", Str("")},
+        {"'it''s'", Str("it's")},
+        {"''''", Str("'")},
+        {"#39", Str("'")},
+        {"#$41'b'", Str("Ab")},
+        {"'a'#13#10'b'", Str("a\r\nb")},
+        {"#0", Str("\0"s)},
+        {"'ab' +\n    'cd' + #33", Str("abcd!")},
+        {"'caf\xE9'", Str("caf\xE9")},
+        {"'\xC3\xA9t\xC3\xA9'", Str("\xC3\xA9t\xC3\xA9")},
+        {"#255", Str("\xFF")},
+        {"#256", Wide(u"\u0100")},
+        {"'a'#8364", Wide(u"a\u20AC")},
+        {"'\xE9' + #$20AC", Wide(u"\u00E9\u20AC")},
+        {"clBtnFace", Ident("clBtnFace")},
+        {"Form1.Button1", Ident("Form1.Button1")},
+        {"True", Kind(TValueKind::True)},
+        {"FALSE", Kind(TValueKind::False)},
+        {"nil", Kind(TValueKind::Nil)},
+        {"NIL", Kind(TValueKind::Nil)},
+        {"Nile", Ident("Nile")},
+        {"[]", Set({})},
+        {"[fsBold]", Set({"fsBold"})},
+        {"[ fsBold , fsItalic ]", Set({"fsBold", "fsItalic"})},
+        {"()", List({})},
+        {"(1 'a' x -2)", List({Int(1), Str("a"), Ident("x"), Int(-2)})},
+        {"(\n    'one'\n    'two' + 'three'\n    (nil))",
+         List({Str("one"), Str("twothree"), List({Kind(TValueKind::Nil)})})},
+        {"<>", Collection({})},
+        {"<\n    item\n      Caption = 'a'\n      Font.Size = 8\n    end\n    item [3]\n    end>",
+         Collection({Item({{"Caption", Str("a")}, {"Font.Size", Int(8)}}), Item({}, true, 3)})},
+        {"<item Items = <item end> end>",
+         Collection({Item({{"Items", Collection({Item({})})}})})},
+        {"{}", Bytes(TValueKind::Binary, "")},
+        {"{00FF 1a\n    7E}", Bytes(TValueKind::Binary, "\x00\xFF\x1A\x7E"s)},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Text);
+        EXPECT_EQ(ParseValueText(C.Text), C.Expected);
+    }
+}
+
+std::string ErrorOf(const std::string& Text) {
+    try {
+        ParseFormText(Text);
+    } catch (const EReadError& E) {
+        return E.Message;
+    }
+    return "(no error)";
+}
+
+TEST(FormTextTest, ErrorsNameTheLine) {
+    const std::string TooDeep = "object A: TA\n  V = " + std::string(MaxStoredDepth, '(') + "\nend\n";
+    struct Case {
+        std::string Text;
+        int Line;
+    };
+    const Case Cases[] = {
+        {"", 1},
+        {"\n\nform A: TA\nend\n", 3},
+        {"object A: TA\n  Left = 1\n", 3},                       // no end
+        {"object A: TA\n  Left 1\nend\n", 2},                    // no '='
+        {"object A: TA\n  Caption = 'abc\nend\n", 2},            // unterminated string
+        {"object A: TA\n  Caption = 'a' +\n\nend\n", 4},         // nothing after '+'
+        {"object A: TA\n  Left = 99999999999999999999\nend\n", 2},
+        {"object A: TA\n  Left = 9223372036854775808\nend\n", 2},
+        {"object A: TA\n  Left = 12ab\nend\n", 2},
+        {"object A: TA\n  Left = $\nend\n", 2},
+        {"object A: TA\n  Left = 1.5.2\nend\n", 2},
+        {"object A: TA\n  Left = 1e\nend\n", 2},
+        {"object A: TA\n  Left = ?\nend\n", 2},
+        {"object A: TA\n  Caption = #70000\nend\n", 2},
+        {"object A: TA\n  Style = [a b]\nend\n", 2},
+        {"object A: TA\n  Style = [a,\n  ]\nend\n", 3},
+        {"object A: TA\n  Data = {0A1}\nend\n", 2},
+        {"object A: TA\n  Data = {0G}\nend\n", 2},
+        {"object A: TA\n  Items = (1\n", 3},
+        {"object A: TA\n  Items = <\n    itm\n  end>\nend\n", 3},
+        {"object A: TA\n  Items = <\n    item [x]\n  end>\nend\n", 3},
+        {"object A: TA\n  object B: TB [1\n  end\nend\n", 3},
+        {"object A: 5\nend\n", 1},
+        {"object A: TA\nend\nextra\n", 3},
+        {TooDeep, 2},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Text);
+        const std::string Message = ErrorOf(C.Text);
+        EXPECT_EQ(Message.substr(0, Message.find(':') + 2), "Line " + std::to_string(C.Line) + ": ");
+        EXPECT_GT(Message.size(), Message.find(':') + 2) << "the error says what is wrong";
+    }
+    EXPECT_EQ(ErrorOf("object A: TA\n  Left 1\nend\n"), "Line 2: '=' expected");
+}
+
+TEST(FormTextTest, NestingUpToTheLimitParses) {
+    // The form is the first level, so it may hold lists nested one less deep.
+    const size_t Lists = MaxStoredDepth - 1;
+    const std::string Text = "object A: TA\n  V = " + std::string(Lists, '(') + std::string(Lists, ')') + "\nend\n";
+    const std::string Stream = WriteStoredForm(ParseFormText(Text));
+    EXPECT_NO_THROW(ReadStoredForm(Stream.data(), Stream.size()));
+}
+
+} // namespace

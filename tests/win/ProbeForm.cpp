@@ -1,0 +1,67 @@
+#include "ProbeForm.h"
+
+const char* TProbeForm::StoredName = "TProbeForm";
+TProbeForm* ProbeForm = nullptr;
+TProbeLog Log;
+
+TPublishedTable TProbeForm::Published() const {
+    return {{PublishMethod("FormCreate", &TProbeForm::FormCreate), PublishMethod("FormPaint", &TProbeForm::FormPaint),
+             PublishMethod("TimerTimer", &TProbeForm::TimerTimer)},
+            {PublishField<&TProbeForm::Timer>("Timer")}};
+}
+
+void TProbeForm::FormCreate(TObject*) {
+    ++Log.Creates;
+    Log.ReferenceInCreate = ProbeForm;
+    Log.TimerInCreate = Timer != nullptr;
+    Log.IntervalInCreate = Timer ? Timer->Interval() : 0;
+    Log.WindowInCreate = HandleAllocated() && IsWindow(Handle());
+    Log.VisibleInCreate = HandleAllocated() && IsWindowVisible(Handle());
+    if (Log.CreateAction)
+        Log.CreateAction();
+}
+
+void TProbeForm::FormPaint(TObject*) {
+    ++Log.Paints;
+    if (Log.PaintAction)
+        Log.PaintAction();
+}
+
+void TProbeForm::TimerTimer(TObject*) {
+    ++Log.Ticks;
+    if (Log.TickAction)
+        Log.TickAction();
+}
+
+namespace {
+
+bool Refuse = false;
+
+UINT_PTR WINAPI LoggedSetTimer(HWND Wnd, UINT_PTR Id, UINT Elapse, TIMERPROC Proc) {
+    Log.TimerStarts.push_back(Elapse);
+    return Refuse ? 0 : SetTimer(Wnd, Id, Elapse, Proc);
+}
+
+} // namespace
+
+void RecordTimerStarts(bool RefuseTimers) {
+    Refuse = RefuseTimers;
+    TTimer::StartSystemTimer = LoggedSetTimer;
+}
+
+bool PumpUntil(const std::function<bool()>& Done, DWORD Timeout) {
+    const DWORD Start = GetTickCount();
+    while (!Done() && GetTickCount() - Start < Timeout) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        MSG Msg;
+        while (PeekMessageA(&Msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&Msg);
+            DispatchMessageA(&Msg);
+        }
+    }
+    return Done();
+}
+
+void PumpMessages(DWORD Milliseconds) {
+    PumpUntil([] { return false; }, Milliseconds);
+}

@@ -1,0 +1,189 @@
+// The application shell in-process: how a form is created from its stored form, when its
+// handlers run, and what happens to failures on the way.
+#include "ErrorBoxes.h"
+#include "ProbeForm.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The caption of every error box: the test exe's own title.
+std::string ExpectedTitle() { return Application->Title(); }
+
+TEST(FormConstruction, OnCreateRunsOnceOnAFullyBuiltHiddenForm) {
+    RecordTimerStarts();
+    Application->CreateForm(ProbeForm);
+
+    ASSERT_NE(ProbeForm, nullptr);
+    EXPECT_EQ(Log.Creates, 1);
+    EXPECT_EQ(Log.ReferenceInCreate, ProbeForm) << "the reference must be set before OnCreate runs";
+    EXPECT_TRUE(Log.TimerInCreate) << "Timer is streamed before OnCreate";
+    EXPECT_EQ(Log.IntervalInCreate, 50u);
+    EXPECT_TRUE(Log.WindowInCreate) << "the window exists when OnCreate runs";
+    EXPECT_FALSE(Log.VisibleInCreate) << "and is still hidden";
+    EXPECT_EQ(Log.TimerStarts, std::vector<UINT>{50}) << "started once, at 50 ms, never at the default 1000 ms";
+    EXPECT_EQ(Application->MainForm(), ProbeForm) << "the first form created is the main form";
+    EXPECT_EQ(ProbeForm->Timer->Owner(), ProbeForm);
+    EXPECT_EQ(ProbeForm->Owner(), Application);
+    EXPECT_EQ(GetWindow(ProbeForm->Handle(), GW_OWNER), Application->Handle());
+
+    PumpUntil([] { return Log.Ticks >= 3; }, 5000);
+    EXPECT_GE(Log.Ticks, 3) << "the timer ticks while the form is hidden";
+    EXPECT_EQ(Log.Creates, 1) << "OnCreate never runs again";
+}
+
+TEST(FormConstruction, FailureInOnCreateIsReportedOnceAndStartUpGoesOn) {
+    Log.CreateAction = [] { throw Exception("Set-up failed"); };
+    TBoxWatcher Boxes;
+    Application->CreateForm(ProbeForm);
+
+    ASSERT_NE(ProbeForm, nullptr) << "construction completes";
+    EXPECT_EQ(Application->MainForm(), ProbeForm);
+    ASSERT_EQ(Boxes.Seen().size(), 1u);
+    EXPECT_EQ(Boxes.Seen()[0].Text, "Set-up failed.");
+    EXPECT_EQ(Boxes.Seen()[0].Caption, ExpectedTitle());
+    EXPECT_TRUE(Boxes.Seen()[0].ErrorIcon);
+
+    ProbeForm->SetVisible(true);
+    EXPECT_TRUE(IsWindowVisible(ProbeForm->Handle())) << "the form is shown as usual afterwards";
+    PumpMessages(300);
+    EXPECT_EQ(Boxes.Seen().size(), 1u) << "reported once";
+}
+
+struct TBrokenForm {
+    const char* Name;
+    const char* StoredName;
+    const char* Message;
+};
+
+void PrintTo(const TBrokenForm& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class BrokenStoredForm : public testing::TestWithParam<TBrokenForm> {};
+
+TEST_P(BrokenStoredForm, FailsConstructionWithItsReasonAndLeavesNothingBehind) {
+    TProbeForm::StoredName = GetParam().StoredName;
+    std::string Message = "(nothing raised)";
+    try {
+        Application->CreateForm(ProbeForm);
+    } catch (const EReadError& E) {
+        Message = E.Message;
+    } catch (const Exception& E) {
+        Message = "wrong class: " + E.Message;
+    }
+    EXPECT_EQ(Message, GetParam().Message);
+    EXPECT_EQ(ProbeForm, nullptr) << "the reference is reset when construction fails";
+    EXPECT_EQ(Application->MainForm(), nullptr);
+    EXPECT_EQ(Application->ComponentCount(), 0u) << "the half-built form is destroyed";
+    EXPECT_EQ(FindWindowA(GetParam().StoredName, nullptr), nullptr) << "and its window with it";
+    EXPECT_EQ(Log.Creates, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenStoredForm,
+    testing::Values(
+        TBrokenForm{"UnknownProperty", "TUnknownProperty", "Error reading ProbeForm.Colour: Property Colour does not exist"},
+        TBrokenForm{"WrongKind", "TWrongKind", "Error reading ProbeForm.ClientWidth: Invalid property value"},
+        TBrokenForm{"UnknownHandler", "TUnknownHandler", "Error reading ProbeForm.OnCreate: Method FormDestroy not found"},
+        TBrokenForm{"UnknownClass", "TUnknownClass", "Class TButton not found"},
+        TBrokenForm{"BadInterval", "TBadInterval", "Error reading Timer.Interval: Invalid property value"}),
+    [](const testing::TestParamInfo<TBrokenForm>& Info) { return std::string(Info.param.Name); });
+
+TEST(FormConstruction, MissingStoredFormRaisesResourceNotFound) {
+    TProbeForm::StoredName = "TNoSuchForm";
+    try {
+        Application->CreateForm(ProbeForm);
+        FAIL() << "construction must fail";
+    } catch (const EResNotFound& E) {
+        EXPECT_EQ(E.Message, "Resource TNoSuchForm not found");
+    }
+    EXPECT_EQ(ProbeForm, nullptr);
+}
+
+TEST(FormConstruction, RefusedTimerIsWrappedWithThePropertyThatStartedIt) {
+    RecordTimerStarts(/*RefuseTimers=*/true);
+    try {
+        Application->CreateForm(ProbeForm);
+        FAIL() << "construction must fail";
+    } catch (const EOutOfResources& E) {
+        EXPECT_EQ(E.Message, "Error reading Timer.OnTimer: Not enough timers available");
+    }
+    EXPECT_EQ(ProbeForm, nullptr);
+    EXPECT_EQ(Log.TimerStarts, std::vector<UINT>{50});
+    EXPECT_EQ(Log.Creates, 0);
+}
+
+// A failure in a handler: what the user sees, and that the loop carries on.
+struct THandlerFailure {
+    const char* Name;
+    bool InPaint; // else in a tick
+    std::function<void()> Raise;
+    const char* Text; // nullptr: no box at all
+};
+
+void PrintTo(const THandlerFailure& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class HandlerFailure : public testing::TestWithParam<THandlerFailure> {};
+
+TEST_P(HandlerFailure, IsReportedAndTheHandlerRunsAgain) {
+    const THandlerFailure& Case = GetParam();
+    bool Raised = false;
+    auto FailOnce = [&] {
+        if (!Raised) {
+            Raised = true;
+            Case.Raise();
+        }
+    };
+    (Case.InPaint ? Log.PaintAction : Log.TickAction) = FailOnce;
+    TBoxWatcher Boxes;
+    Application->CreateForm(ProbeForm);
+    ProbeForm->SetVisible(true);
+
+    int& Count = Case.InPaint ? Log.Paints : Log.Ticks;
+    ASSERT_TRUE(PumpUntil([&] { return Raised; }, 5000));
+    const int AfterFailure = Count;
+    if (Case.InPaint)
+        InvalidateRect(ProbeForm->Handle(), nullptr, FALSE);
+    EXPECT_TRUE(PumpUntil([&] { return Count > AfterFailure && Boxes.Seen().size() == (Case.Text ? 1u : 0u); }, 5000))
+        << "the handler runs again after the failure";
+    const auto Seen = Boxes.Seen();
+    if (!Case.Text) {
+        EXPECT_TRUE(Seen.empty()) << "EAbort is dropped silently";
+    } else {
+        ASSERT_EQ(Seen.size(), 1u);
+        EXPECT_EQ(Seen[0].Text, Case.Text);
+        EXPECT_EQ(Seen[0].Caption, ExpectedTitle());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HandlerFailure,
+    testing::Values(THandlerFailure{"TickException", false, [] { throw Exception("Tick failed"); }, "Tick failed."},
+                    THandlerFailure{"PaintException", true, [] { throw Exception("Paint failed!"); }, "Paint failed!"},
+                    THandlerFailure{"TickAbort", false, [] { throw EAbort("quiet"); }, nullptr},
+                    THandlerFailure{"PaintNonException", true, [] { throw 42; }, ""}),
+    [](const testing::TestParamInfo<THandlerFailure>& Info) { return std::string(Info.param.Name); });
+
+// The loop ends on a close of the main form, whichever window the request reaches.
+class CloseRequest : public testing::TestWithParam<bool> {};
+
+TEST_P(CloseRequest, EndsTheRunLoop) {
+    Application->CreateForm(ProbeForm);
+    HWND Target = GetParam() ? Application->Handle() : ProbeForm->Handle();
+    PostMessageA(Target, WM_CLOSE, 0, 0);
+    Application->Run();
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_TRUE(ProbeForm->Visible()) << "Run showed the main form before looping";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CloseRequest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& Info) {
+                             return std::string(Info.param ? "ToApplicationWindow" : "ToForm");
+                         });
+
+TEST(EndOfSession, TheApplicationNeverHoldsTheLogoffBack) {
+    Application->CreateForm(ProbeForm);
+    EXPECT_EQ(SendMessageA(Application->Handle(), WM_QUERYENDSESSION, 0, 0), 1);
+    EXPECT_NE(FindWindowA("TProbeForm", nullptr), nullptr) << "asking ends nothing";
+}
+
+} // namespace

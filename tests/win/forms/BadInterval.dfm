@@ -1,0 +1,5 @@
+object ProbeForm: TProbeForm
+  object Timer: TTimer
+    Interval = -5
+  end
+end

@@ -1,0 +1,4 @@
+object ProbeForm: TProbeForm
+  object Button: TButton
+  end
+end

@@ -1,0 +1,3 @@
+object ProbeForm: TProbeForm
+  OnCreate = FormDestroy
+end

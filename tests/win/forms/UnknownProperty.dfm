@@ -1,0 +1,4 @@
+object ProbeForm: TProbeForm
+  Caption = 'Probe'
+  Colour = clBtnFace
+end
