@@ -28,11 +28,35 @@ std::string WindowText(HWND Wnd) {
     return Text;
 }
 
+// An icon's colour pixels at 32 bpp. Icon handles differ between processes, pictures do not.
+std::vector<DWORD> IconPixels(HICON Icon) {
+    ICONINFO Info{};
+    if (!Icon || !GetIconInfo(Icon, &Info))
+        return {};
+    BITMAP Bitmap{};
+    GetObjectA(Info.hbmColor, sizeof Bitmap, &Bitmap);
+    std::vector<DWORD> Pixels(static_cast<size_t>(Bitmap.bmWidth) * static_cast<size_t>(Bitmap.bmHeight));
+    BITMAPINFO Format{};
+    Format.bmiHeader.biSize = sizeof Format.bmiHeader;
+    Format.bmiHeader.biWidth = Bitmap.bmWidth;
+    Format.bmiHeader.biHeight = -Bitmap.bmHeight;
+    Format.bmiHeader.biPlanes = 1;
+    Format.bmiHeader.biBitCount = 32;
+    HDC Screen = GetDC(nullptr);
+    GetDIBits(Screen, Info.hbmColor, 0, static_cast<UINT>(Bitmap.bmHeight), Pixels.data(), &Format, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, Screen);
+    DeleteObject(Info.hbmColor);
+    DeleteObject(Info.hbmMask);
+    return Pixels;
+}
+
 bool HasErrorIcon(HWND Box) {
-    HICON Error = LoadIconA(nullptr, MAKEINTRESOURCEA(32513)); // IDI_HAND
-    for (HWND Child = GetWindow(Box, GW_CHILD); Child; Child = GetWindow(Child, GW_HWNDNEXT))
-        if (reinterpret_cast<HICON>(SendMessageA(Child, STM_GETICON, 0, 0)) == Error)
+    const std::vector<DWORD> Error = IconPixels(LoadIconA(nullptr, MAKEINTRESOURCEA(32513))); // IDI_HAND
+    for (HWND Child = GetWindow(Box, GW_CHILD); Child; Child = GetWindow(Child, GW_HWNDNEXT)) {
+        const auto Shown = IconPixels(reinterpret_cast<HICON>(SendMessageA(Child, STM_GETICON, 0, 0)));
+        if (!Shown.empty() && Shown == Error)
             return true;
+    }
     return false;
 }
 

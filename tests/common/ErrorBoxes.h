@@ -13,7 +13,9 @@
 struct TSeenBox {
     std::string Caption;
     std::string Text;
-    bool ErrorIcon; // shows the system's error icon, as MB_ICONERROR does
+    // Shows the system's error icon, as MB_ICONERROR does. Only readable for a box of the
+    // watching process: Wine's icon handles do not cross processes.
+    bool ErrorIcon;
 };
 
 // The message boxes (#32770 dialogs) of the process that are on screen now.

@@ -1,0 +1,100 @@
+// Starting and ending the real exe, and what a user sees when it cannot start.
+#include "ErrorBoxes.h"
+#include "Overlay.h"
+#include "StoredForm.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool WaitVisible(HWND Wnd, DWORD Timeout = 10000) {
+    const DWORD Start = GetTickCount();
+    while (!IsWindowVisible(Wnd) && GetTickCount() - Start < Timeout)
+        Sleep(20);
+    return IsWindowVisible(Wnd) != 0;
+}
+
+// A close request, to the form or to the application window, ends the program with code 0.
+class CloseRequest : public testing::TestWithParam<const char*> {};
+
+TEST_P(CloseRequest, EndsTheProgramWithExitCodeZero) {
+    TOverlayProcess Overlay;
+    TBoxWatcher Boxes(Overlay.Id());
+    HWND Form = Overlay.WaitForWindow("TMainForm");
+    ASSERT_NE(Form, nullptr);
+    ASSERT_TRUE(WaitVisible(Form)) << "the run step shows the form";
+    HWND Target = Overlay.FindWindowOfClass(GetParam());
+    ASSERT_NE(Target, nullptr);
+    PostMessageA(Target, WM_CLOSE, 0, 0);
+    EXPECT_EQ(Overlay.WaitForExit(), 0u);
+    EXPECT_TRUE(Boxes.Seen().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(To, CloseRequest, testing::Values("TMainForm", "TApplication"));
+
+TEST(EndOfSession, ConsentsAndEndsTheProcessWithExitCodeZero) {
+    TOverlayProcess Overlay;
+    HWND Form = Overlay.WaitForWindow("TMainForm");
+    ASSERT_TRUE(Form && WaitVisible(Form));
+    HWND App = Overlay.FindWindowOfClass("TApplication");
+    DWORD_PTR Answer = 0;
+    ASSERT_NE(SendMessageTimeoutA(App, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, 5000, &Answer), 0);
+    EXPECT_EQ(Answer, 1u) << "the program never holds the end of the logon back";
+    EXPECT_EQ(Overlay.WaitForExit(300), static_cast<DWORD>(STILL_ACTIVE)) << "asking alone ends nothing";
+    SendMessageTimeoutA(App, WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, 5000, &Answer);
+    EXPECT_EQ(Overlay.WaitForExit(), 0u);
+}
+
+// A stored form that cannot be read: one error box with the reason, nothing else, exit code 0.
+struct TBrokenExe {
+    const char* Name;
+    std::string (*Form)();
+    const char* Text;
+};
+
+void PrintTo(const TBrokenExe& Case, std::ostream* Out) { *Out << Case.Name; }
+
+std::string WithProperty(const std::string& Name, TStoredValue Value) {
+    TStoredObject Root = ReadStoredForm(ShippedStoredForm().data(), ShippedStoredForm().size());
+    Root.Properties.push_back({Name, std::move(Value)});
+    return WriteStoredForm(Root);
+}
+
+const TBrokenExe BrokenExes[] = {
+    {"Missing", [] { return std::string(); }, "Resource TMainForm not found."},
+    {"Truncated", [] { return ShippedStoredForm().substr(0, 40); }, "Stream read error."},
+    {"WrongSignature", [] { return "TPF1" + ShippedStoredForm().substr(4); }, "Invalid stream format."},
+    {"UnknownProperty",
+     [] {
+         TStoredValue True;
+         True.Kind = TValueKind::True;
+         return WithProperty("Sparkle", True);
+     },
+     "Error reading MainForm.Sparkle: Property Sparkle does not exist."},
+    {"WrongValueKind",
+     [] {
+         TStoredValue Text;
+         Text.Kind = TValueKind::String;
+         Text.Bytes = "wide";
+         return WithProperty("ClientWidth", Text);
+     },
+     "Error reading MainForm.ClientWidth: Invalid property value."},
+};
+
+class BrokenStoredForm : public testing::TestWithParam<TBrokenExe> {};
+
+TEST_P(BrokenStoredForm, ShowsOneErrorBoxAndExitsWithCodeZero) {
+    TExeCopy Exe(GetParam().Form());
+    TOverlayProcess Overlay(Exe.Path());
+    TBoxWatcher Boxes(Overlay.Id(), /*Delay=*/300);
+    EXPECT_EQ(Overlay.WaitForExit(), 0u);
+    const auto Seen = Boxes.Seen();
+    ASSERT_EQ(Seen.size(), 1u);
+    EXPECT_EQ(Seen[0].Text, GetParam().Text);
+    EXPECT_EQ(Seen[0].Caption, "Rowveil") << "the title comes from the exe's name";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BrokenStoredForm, testing::ValuesIn(BrokenExes),
+                         [](const testing::TestParamInfo<TBrokenExe>& Info) { return std::string(Info.param.Name); });
+
+} // namespace

@@ -1,0 +1,139 @@
+#include "Overlay.h"
+
+#include <stdexcept>
+
+namespace {
+
+std::string ProbeFolder() {
+    char Path[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, Path, MAX_PATH);
+    std::string Folder = Path;
+    return Folder.substr(0, Folder.find_last_of('\\') + 1);
+}
+
+void Check(bool Ok, const char* What) {
+    if (!Ok)
+        throw std::runtime_error(std::string(What) + " failed, error " + std::to_string(GetLastError()));
+}
+
+struct TFindWindow {
+    DWORD ProcessId;
+    const char* ClassName;
+    HWND Found;
+};
+
+BOOL CALLBACK MatchWindow(HWND Wnd, LPARAM Param) {
+    auto* Find = reinterpret_cast<TFindWindow*>(Param);
+    DWORD Owner = 0;
+    GetWindowThreadProcessId(Wnd, &Owner);
+    char Class[64] = "";
+    GetClassNameA(Wnd, Class, sizeof Class);
+    if (Owner == Find->ProcessId && std::string(Class) == Find->ClassName) {
+        Find->Found = Wnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+const WORD NeutralLanguage = MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL);
+
+} // namespace
+
+std::string BuiltExe() { return ProbeFolder() + "RowVeil.exe"; }
+
+std::string ShippedStoredForm() {
+    HMODULE Exe = LoadLibraryExA(BuiltExe().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    Check(Exe != nullptr, "LoadLibraryEx");
+    HRSRC Resource = FindResourceA(Exe, "TMAINFORM", MAKEINTRESOURCEA(10));
+    Check(Resource != nullptr, "FindResource");
+    const char* Data = static_cast<const char*>(LockResource(LoadResource(Exe, Resource)));
+    std::string Form(Data, SizeofResource(Exe, Resource));
+    FreeLibrary(Exe);
+    return Form;
+}
+
+namespace {
+
+// Wine's UpdateResource does not delete a resource, so a missing stored form is made by renaming
+// it in the copy's resource directory, where its name is kept in UTF-16.
+void RenameStoredForm(const std::string& Exe) {
+    HANDLE File = CreateFileA(Exe.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    Check(File != INVALID_HANDLE_VALUE, "CreateFile");
+    std::string Bytes(GetFileSize(File, nullptr), '\0');
+    DWORD Done = 0;
+    ReadFile(File, &Bytes[0], static_cast<DWORD>(Bytes.size()), &Done, nullptr);
+    const std::string Name("T\0M\0A\0I\0N\0F\0O\0R\0M\0", 18);
+    const size_t At = Bytes.find(Name);
+    Check(At != std::string::npos && Bytes.find(Name, At + 1) == std::string::npos, "finding the stored form's name");
+    SetFilePointer(File, static_cast<LONG>(At), nullptr, FILE_BEGIN);
+    WriteFile(File, "X", 1, &Done, nullptr);
+    CloseHandle(File);
+}
+
+} // namespace
+
+TExeCopy::TExeCopy(const std::string& Form) {
+    static int Copies = 0;
+    char Temp[MAX_PATH] = "";
+    GetTempPathA(MAX_PATH, Temp);
+    FFolder = std::string(Temp) + "rowveil-e2e-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++Copies);
+    CreateDirectoryA(FFolder.c_str(), nullptr);
+    FPath = FFolder + "\\RowVeil.exe";
+    Check(CopyFileA(BuiltExe().c_str(), FPath.c_str(), FALSE) != 0, "CopyFile");
+    if (Form.empty()) {
+        RenameStoredForm(FPath);
+        return;
+    }
+    HANDLE Update = BeginUpdateResourceA(FPath.c_str(), FALSE);
+    Check(Update != nullptr, "BeginUpdateResource");
+    Check(UpdateResourceA(Update, MAKEINTRESOURCEA(10), "TMAINFORM", NeutralLanguage, const_cast<char*>(Form.data()),
+                          static_cast<DWORD>(Form.size())) != 0,
+          "UpdateResource");
+    Check(EndUpdateResourceA(Update, FALSE) != 0, "EndUpdateResource");
+}
+
+TExeCopy::~TExeCopy() {
+    DeleteFileA(FPath.c_str());
+    RemoveDirectoryA(FFolder.c_str());
+}
+
+TOverlayProcess::TOverlayProcess(const std::string& Exe, WORD ShowCommand) {
+    STARTUPINFOA Startup{};
+    Startup.cb = sizeof Startup;
+    Startup.dwFlags = STARTF_USESHOWWINDOW;
+    Startup.wShowWindow = ShowCommand;
+    std::string CommandLine = "\"" + Exe + "\"";
+    Check(CreateProcessA(Exe.c_str(), &CommandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Startup, &FInfo) != 0,
+          "CreateProcess");
+    WaitForInputIdle(FInfo.hProcess, 5000);
+}
+
+TOverlayProcess::~TOverlayProcess() {
+    if (WaitForSingleObject(FInfo.hProcess, 0) == WAIT_TIMEOUT) {
+        TerminateProcess(FInfo.hProcess, 1);
+        WaitForSingleObject(FInfo.hProcess, 5000);
+    }
+    CloseHandle(FInfo.hThread);
+    CloseHandle(FInfo.hProcess);
+}
+
+HWND TOverlayProcess::FindWindowOfClass(const char* ClassName) const {
+    TFindWindow Find{FInfo.dwProcessId, ClassName, nullptr};
+    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&Find));
+    return Find.Found;
+}
+
+HWND TOverlayProcess::WaitForWindow(const char* ClassName, DWORD Timeout) const {
+    const DWORD Start = GetTickCount();
+    HWND Found = nullptr;
+    while (!(Found = FindWindowOfClass(ClassName)) && GetTickCount() - Start < Timeout)
+        Sleep(20);
+    return Found;
+}
+
+DWORD TOverlayProcess::WaitForExit(DWORD Timeout) const {
+    WaitForSingleObject(FInfo.hProcess, Timeout);
+    DWORD Code = STILL_ACTIVE;
+    GetExitCodeProcess(FInfo.hProcess, &Code);
+    return Code;
+}
