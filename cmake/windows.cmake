@@ -36,7 +36,7 @@ add_library(vcl STATIC
 target_include_directories(vcl PUBLIC src/vcl)
 target_link_libraries(vcl PUBLIC vcl_portable PRIVATE rowveil_warnings)
 
-add_library(rowveil_core STATIC src/Main.cpp)
+add_library(rowveil_core STATIC src/Main.cpp src/LinePattern.cpp)
 target_include_directories(rowveil_core PUBLIC src)
 target_link_libraries(rowveil_core PUBLIC vcl PRIVATE rowveil_warnings)
 
@@ -49,6 +49,7 @@ add_executable(RowVeil WIN32 src/WinMain.cpp $<TARGET_OBJECTS:rowveil_res>)
 target_link_libraries(RowVeil PRIVATE rowveil_core rowveil_warnings)
 target_link_options(RowVeil PRIVATE -s)
 
+add_subdirectory(bench)
 add_subdirectory(tests/pe)
 if(CMAKE_CROSSCOMPILING_EMULATOR)
   add_subdirectory(tests/common)

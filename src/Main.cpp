@@ -1,6 +1,9 @@
 #include "Main.h"
 
+#include "LinePattern.h"
+
 TMainForm* MainForm = nullptr;
+TBitmap* PatternBitmap = nullptr;
 
 TPublishedTable TMainForm::Published() const {
     return {{PublishMethod("FormCreate", &TMainForm::FormCreate), PublishMethod("FormPaint", &TMainForm::FormPaint),
@@ -8,8 +11,8 @@ TPublishedTable TMainForm::Published() const {
             {PublishField<&TMainForm::Timer>("Timer")}};
 }
 
-void TMainForm::FormCreate(TObject*) {}
+void TMainForm::FormCreate(TObject*) { BuildPattern(PatternBitmap); }
 
-void TMainForm::FormPaint(TObject*) {}
+void TMainForm::FormPaint(TObject*) { Canvas()->Draw(0, 0, PatternBitmap); }
 
 void TMainForm::TimerTimer(TObject*) {}

@@ -3,6 +3,7 @@
 
 #include "ExtCtrls.h"
 #include "Forms.h"
+#include "Graphics.h"
 
 class TMainForm : public TForm {
 public:
@@ -18,4 +19,7 @@ public:
     void TimerTimer(TObject* Sender);
 };
 
+// Program-wide state. MainForm is set while the form is being created; PatternBitmap is made
+// by FormCreate and kept for the life of the process.
 extern TMainForm* MainForm;
+extern TBitmap* PatternBitmap;

@@ -311,20 +311,34 @@ void TForm::Close() {
         SetVisible(false);
 }
 
-void TForm::Paint(HWND Wnd) {
-    TPaintScope Scope(Wnd);
+void TForm::PaintTo(HDC DC, const RECT& Area) {
     HBRUSH Background = CreateSolidBrush(ColorToRGB(Color));
-    FillRect(Scope.DC, &Scope.Paint.rcPaint, Background);
+    FillRect(DC, &Area, Background);
     DeleteObject(Background);
-    if (OnPaint && !IsIconic(Wnd))
-        OnPaint(this);
+    if (!OnPaint || IsIconic(FHandle))
+        return;
+    // The canvas lets go of the DC however OnPaint ends.
+    struct TCanvasScope {
+        TCanvas& Canvas;
+        ~TCanvasScope() { Canvas.SetHandle(nullptr); }
+    } Scope{FCanvas};
+    FCanvas.SetHandle(DC);
+    OnPaint(this);
 }
 
 LRESULT TForm::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     switch (Msg) {
-    case WM_PAINT:
-        Paint(Wnd);
+    case WM_PAINT: {
+        TPaintScope Scope(Wnd);
+        PaintTo(Scope.DC, Scope.Paint.rcPaint);
         return 0;
+    }
+    case WM_PRINTCLIENT: {
+        RECT Client;
+        GetClientRect(Wnd, &Client);
+        PaintTo(reinterpret_cast<HDC>(WParam), Client);
+        return 0;
+    }
     case WM_ERASEBKGND:
         return 1; // the paint itself fills the background, right before OnPaint
     case WM_CLOSE:

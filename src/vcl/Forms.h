@@ -33,6 +33,11 @@ public:
     TWindowState WindowState() const { return FWindowState; }
     void SetWindowState(TWindowState Value);
 
+    // What OnPaint draws on: during a paint, that paint's device context.
+    TCanvas* Canvas() { return &FCanvas; }
+    // One paint into DC: Area is filled with Color, then OnPaint draws (unless minimized).
+    void PaintTo(HDC DC, const RECT& Area);
+
     // Asks the form to close: the main form's close ends the application, any other hides.
     void Close();
 
@@ -54,10 +59,10 @@ private:
     LRESULT WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) override;
     void CreateHandle();
     void ScaleForDisplay();
-    void Paint(HWND Wnd);
     int ShowCommand() const;
 
     HWND FHandle = nullptr;
+    TCanvas FCanvas;
     bool FVisible = false;
     TWindowState FWindowState = wsNormal;
 };

@@ -1,0 +1,137 @@
+// The line pattern as the program really builds it, and as the form paints it.
+#include "ErrorBoxes.h"
+#include "LinePattern.h"
+#include "Main.h"
+#include "Pixels.h"
+#include "ProbeForm.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(PatternBitmap, HoldsExactlyTheRasterAndNothingElse) {
+    Application->CreateForm(MainForm);
+    ASSERT_NE(PatternBitmap, nullptr);
+    ASSERT_FALSE(PatternBitmap->Empty());
+    const TPixels Pattern = ReadBitmap(PatternBitmap->Handle());
+    ASSERT_EQ(Pattern.Width, PatternSize);
+    ASSERT_EQ(Pattern.Height, PatternSize);
+
+    size_t Key = 0, Black = 0, Other = 0, Misplaced = 0;
+    for (int Y = 0; Y < PatternSize; ++Y)
+        for (int X = 0; X < PatternSize; ++X) {
+            const COLORREF C = Pattern.At(X, Y);
+            Key += C == static_cast<COLORREF>(KeyColor);
+            Black += C == static_cast<COLORREF>(clBlack);
+            Other += C != static_cast<COLORREF>(KeyColor) && C != static_cast<COLORREF>(clBlack);
+            Misplaced += C != static_cast<COLORREF>(PatternPixel(X, Y));
+        }
+    EXPECT_EQ(Key, 8386560u);
+    EXPECT_EQ(Black, 8382465u);
+    EXPECT_EQ(Other, 0u) << "no pixel keeps the white fill or takes any other colour";
+    EXPECT_EQ(Misplaced, 0u);
+
+    const struct {
+        int X, Y;
+        TColor Expected;
+    } Corners[] = {{0, 0, KeyColor},    {4094, 0, KeyColor},    {0, 1, clBlack},    {4094, 1, clBlack},
+                   {0, 4093, clBlack},  {4094, 4093, clBlack},  {0, 4094, KeyColor}, {4094, 4094, KeyColor}};
+    for (const auto& Corner : Corners)
+        EXPECT_EQ(Pattern.At(Corner.X, Corner.Y), static_cast<COLORREF>(Corner.Expected))
+            << "at (" << Corner.X << ", " << Corner.Y << ")";
+}
+
+// The system keeps a window within the screen's size; this lets the form grow past it.
+WNDPROC FormProc = nullptr;
+
+LRESULT CALLBACK Unbounded(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    const LRESULT Result = CallWindowProcA(FormProc, Wnd, Msg, WParam, LParam);
+    if (Msg == WM_GETMINMAXINFO)
+        reinterpret_cast<MINMAXINFO*>(LParam)->ptMaxTrackSize = {8192, 8192};
+    return Result;
+}
+
+TEST(PatternPaint, CopiesThePatternOneToOneAndLeavesTheRestInTheFormColour) {
+    Application->CreateForm(MainForm);
+    FormProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(MainForm->Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Unbounded)));
+    // A client area past the pattern in both directions.
+    SetWindowPos(MainForm->Handle(), nullptr, 0, 0, 4200, 4200, SWP_NOZORDER | SWP_NOACTIVATE);
+    const TPixels Client = PrintClient(MainForm->Handle());
+    ASSERT_GT(Client.Width, PatternSize) << "the window could not be made wide enough";
+    ASSERT_GT(Client.Height, PatternSize) << "the window could not be made tall enough";
+
+    const COLORREF Background = ColorToRGB(clBtnFace);
+    size_t Wrong = 0;
+    for (int Y = 0; Y < Client.Height; ++Y)
+        for (int X = 0; X < Client.Width; ++X) {
+            const bool InPattern = X < PatternSize && Y < PatternSize;
+            const COLORREF Expected = InPattern ? static_cast<COLORREF>(PatternPixel(X, Y)) : Background;
+            if (Client.At(X, Y) != Expected && Wrong++ < 5)
+                ADD_FAILURE() << "pixel (" << X << ", " << Y << ") is " << std::hex << Client.At(X, Y) << ", not "
+                              << Expected;
+        }
+    EXPECT_EQ(Wrong, 0u);
+}
+
+// The device bitmap cannot be made: the failure is reported once, and the form runs without
+// its pattern.
+struct TRefusal {
+    const char* Name;
+    DWORD LastError;
+    const char* Expected; // nullptr: the system's own text for LastError, with its closing "."
+};
+
+void PrintTo(const TRefusal& Case, std::ostream* Out) { *Out << Case.Name; }
+
+DWORD RefusalError = 0;
+
+HBITMAP WINAPI RefuseBitmap(HDC, int, int) {
+    SetLastError(RefusalError);
+    return nullptr;
+}
+
+class RefusedPatternBitmap : public testing::TestWithParam<TRefusal> {};
+
+TEST_P(RefusedPatternBitmap, IsReportedOnceAndPaintsShowOnlyTheFormColour) {
+    RefusalError = GetParam().LastError;
+    TBitmap::CreateDeviceBitmap = RefuseBitmap;
+    TBoxWatcher Boxes;
+    Application->CreateForm(MainForm);
+
+    ASSERT_NE(MainForm, nullptr) << "the form is still created";
+    ASSERT_EQ(Boxes.Seen().size(), 1u);
+    std::string Expected = GetParam().Expected ? GetParam().Expected : "";
+    if (Expected.empty()) {
+        char System[256] = "";
+        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, GetParam().LastError, 0, System, sizeof System, nullptr);
+        Expected = System;
+        while (!Expected.empty() && (Expected.back() == '\n' || Expected.back() == '\r' || Expected.back() == ' '))
+            Expected.pop_back();
+        ASSERT_FALSE(Expected.empty());
+        if (Expected.back() > '.')
+            Expected += '.';
+    }
+    EXPECT_EQ(Boxes.Seen()[0].Text, Expected);
+
+    ASSERT_NE(PatternBitmap, nullptr) << "the bitmap was stored before it was sized";
+    EXPECT_TRUE(PatternBitmap->Empty());
+    EXPECT_EQ(PatternBitmap->Width(), PatternSize);
+    EXPECT_EQ(PatternBitmap->Height(), 0);
+
+    const TPixels Client = PrintClient(MainForm->Handle());
+    const COLORREF Background = ColorToRGB(clBtnFace);
+    EXPECT_EQ(std::count(Client.Colors.begin(), Client.Colors.end(), Background),
+              static_cast<std::ptrdiff_t>(Client.Colors.size()));
+
+    MainForm->SetVisible(true);
+    PumpMessages(300);
+    EXPECT_EQ(Boxes.Seen().size(), 1u) << "painting an empty pattern raises nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedPatternBitmap,
+                         testing::Values(TRefusal{"SystemMessage", ERROR_NOT_ENOUGH_MEMORY, nullptr},
+                                         TRefusal{"NoErrorCode", 0, "Out of system resources."}),
+                         [](const testing::TestParamInfo<TRefusal>& Info) { return std::string(Info.param.Name); });
+
+} // namespace
