@@ -11,7 +11,18 @@ TPublishedTable TMainForm::Published() const {
             {PublishField<&TMainForm::Timer>("Timer")}};
 }
 
-void TMainForm::FormCreate(TObject*) { BuildPattern(PatternBitmap); }
+void TMainForm::FormCreate(TObject*) {
+    SetFormStyle(fsStayOnTop);
+    SetBorderStyle(bsNone);
+    SetWindowState(wsMaximized);
+    // A tool window gets no taskbar button; the form, owned by it, gets none either.
+    SetWindowLongA(Application->Handle(), GWL_EXSTYLE, WS_EX_TOOLWINDOW);
+    // Written whole: the form's own WS_EX_CONTROLPARENT goes. Layered must come before the
+    // attributes, which a window takes only once it is layered.
+    SetWindowLongA(Handle(), GWL_EXSTYLE, WS_EX_LAYERED | WS_EX_TRANSPARENT);
+    SetLayeredWindowAttributes(Handle(), static_cast<COLORREF>(KeyColor), OverlayAlpha, LWA_COLORKEY | LWA_ALPHA);
+    BuildPattern(PatternBitmap);
+}
 
 void TMainForm::FormPaint(TObject*) { Canvas()->Draw(0, 0, PatternBitmap); }
 

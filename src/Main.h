@@ -19,6 +19,9 @@ public:
     void TimerTimer(TObject* Sender);
 };
 
+// The constant alpha of the overlay: its black rows darken what lies below by about 2 percent.
+constexpr BYTE OverlayAlpha = 5;
+
 // Program-wide state. MainForm is set while the form is being created; PatternBitmap is made
 // by FormCreate and kept for the life of the process.
 extern TMainForm* MainForm;

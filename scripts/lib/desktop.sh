@@ -26,19 +26,23 @@ start_display() {
   sleep 0.5
 }
 
-# start_wine PREFIX: a 64-bit prefix set to Windows 10, created once, with its server kept alive
-# so each program starts in a fraction of a second.
+# start_wine PREFIX: a 64-bit prefix, created once, with its server kept alive so each program
+# starts in a fraction of a second, and our settings applied on every start.
 start_wine() {
   export WINEPREFIX=$1 WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINE64
   if [ ! -f "$WINEPREFIX/.rowveil-ready" ]; then
     rm -rf "$WINEPREFIX"
     mkdir -p "$(dirname "$WINEPREFIX")"
     "$WINE64" wineboot -i >/dev/null 2>&1
-    "$WINE64" reg add 'HKCU\Software\Wine' /v Version /d win10 /f >/dev/null 2>&1
     /usr/lib/wine/wineserver -w
     touch "$WINEPREFIX/.rowveil-ready"
   fi
   /usr/lib/wine/wineserver -p
+  # Windows 10: Wine's own DwmIsCompositionEnabled then answers TRUE.
+  "$WINE64" reg add 'HKCU\Software\Wine' /v Version /d win10 /f </dev/null >/dev/null 2>&1
+  # Wine, not the window manager, owns the windows' state, as Windows does: a managed window
+  # would lose its maximized state when the window manager reports on it after a re-show.
+  "$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
   # Start Wine's own background processes now, with nothing to inherit: started later by a test,
   # they would hold its output pipe open and the test runner would wait for ever.
   "$WINE64" wineboot </dev/null >/dev/null 2>&1

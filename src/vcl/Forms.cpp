@@ -18,6 +18,15 @@ struct TApplicationLifetime {
 
 HICON MainIcon() { return LoadIconA(MainInstance(), "MAINICON"); }
 
+// The style bits that a border style decides; everything else of a window's style is kept.
+constexpr DWORD BorderBits = WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+// The extended bits for kinds of frame and caption buttons, cleared when the border changes.
+constexpr DWORD BorderExBits = WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE | WS_EX_TOOLWINDOW | WS_EX_CONTEXTHELP;
+
+DWORD BorderStyleBits(TFormBorderStyle Style) {
+    return Style == bsNone ? WS_POPUP : WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+}
+
 struct TPaintScope {
     explicit TPaintScope(HWND AWnd) : Wnd(AWnd), DC(BeginPaint(AWnd, &Paint)) {}
     ~TPaintScope() { EndPaint(Wnd, &Paint); }
@@ -257,8 +266,9 @@ void TForm::CreateHandle() {
     TWindowParams Params;
     Params.ClassName = ClassName();
     Params.Caption = Caption.c_str();
-    Params.Style = WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
-    Params.ExStyle = WS_EX_CONTROLPARENT;
+    Params.Style = BorderStyleBits(FBorderStyle) | WS_CLIPSIBLINGS | WS_CLIPCHILDREN |
+                   (FWindowState == wsMaximized ? WS_MAXIMIZE : 0);
+    Params.ExStyle = WS_EX_CONTROLPARENT | (FFormStyle == fsStayOnTop ? WS_EX_TOPMOST : 0);
     RECT Frame{0, 0, ClientWidth, ClientHeight};
     AdjustWindowRectEx(&Frame, Params.Style, FALSE, Params.ExStyle);
     Params.Width = Frame.right - Frame.left;
@@ -301,6 +311,30 @@ void TForm::SetWindowState(TWindowState Value) {
     FWindowState = Value;
     if (FVisible && FHandle)
         ShowWindow(FHandle, ShowCommand());
+}
+
+void TForm::SetFormStyle(TFormStyle Value) {
+    if (FFormStyle == Value)
+        return;
+    FFormStyle = Value;
+    if (FHandle)
+        SetWindowPos(FHandle, Value == fsStayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+}
+
+void TForm::SetBorderStyle(TFormBorderStyle Value) {
+    if (FBorderStyle == Value)
+        return;
+    FBorderStyle = Value;
+    if (!FHandle)
+        return;
+    const auto Style = static_cast<DWORD>(GetWindowLongA(FHandle, GWL_STYLE));
+    SetWindowLongA(FHandle, GWL_STYLE, static_cast<LONG>((Style & ~BorderBits) | BorderStyleBits(Value)));
+    const auto ExStyle = static_cast<DWORD>(GetWindowLongA(FHandle, GWL_EXSTYLE));
+    SetWindowLongA(FHandle, GWL_EXSTYLE, static_cast<LONG>(ExStyle & ~BorderExBits));
+    SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
+                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    InvalidateRect(FHandle, nullptr, TRUE);
 }
 
 void TForm::Close() {

@@ -30,8 +30,14 @@ public:
 
     bool Visible() const { return FVisible; }
     void SetVisible(bool Value);
+    // While hidden, this only records the state; every later show uses it.
     TWindowState WindowState() const { return FWindowState; }
     void SetWindowState(TWindowState Value);
+    // Both act on the live window in place; neither ever re-creates it.
+    TFormStyle FormStyle() const { return FFormStyle; }
+    void SetFormStyle(TFormStyle Value);
+    TFormBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TFormBorderStyle Value);
 
     // What OnPaint draws on: during a paint, that paint's device context.
     TCanvas* Canvas() { return &FCanvas; }
@@ -65,6 +71,8 @@ private:
     TCanvas FCanvas;
     bool FVisible = false;
     TWindowState FWindowState = wsNormal;
+    TFormStyle FFormStyle = fsNormal;
+    TFormBorderStyle FBorderStyle = bsSizeable;
 };
 
 class TApplication : public TComponent, private TWindowTarget {
