@@ -2,8 +2,51 @@
 
 #include "LinePattern.h"
 
+#include <dwmapi.h>
+
+#include <type_traits>
+
+// The query is reached through a cast from GetProcAddress, so nothing else checks its calling
+// convention. On 32-bit Windows a type without WINAPI would unbalance the stack at every call;
+// this check fails the 32-bit build instead.
+static_assert(std::is_same<TDwmIsCompositionEnabled, decltype(&::DwmIsCompositionEnabled)>::value,
+              "the query must be typed as DWMAPI.DLL declares it, WINAPI included");
+
 TMainForm* MainForm = nullptr;
+TDwmIsCompositionEnabled DwmIsCompositionEnabledProc = nullptr;
+BOOL CompositionEnabled = FALSE;
 TBitmap* PatternBitmap = nullptr;
+
+namespace {
+
+// The system folder's copy only: a DWMAPI.DLL planted beside the exe or in the current folder
+// must never be loaded in its place.
+std::string SystemDwmApi() {
+    char Folder[MAX_PATH];
+    const UINT Length = GetSystemDirectoryA(Folder, MAX_PATH);
+    if (Length == 0 || Length >= MAX_PATH)
+        return {};
+    return std::string(Folder, Length) + "\\DWMAPI.DLL";
+}
+
+// Asks the window manager and reads the answer it left in CompositionEnabled; its HRESULT says
+// nothing the answer does not. Without a query, composition counts as off: the overlay hides.
+bool CompositionIsOn() {
+    if (DwmIsCompositionEnabledProc)
+        DwmIsCompositionEnabledProc(&CompositionEnabled);
+    return CompositionEnabled != 0;
+}
+
+} // namespace
+
+TDwmIsCompositionEnabled BindCompositionQuery(const std::string& LibraryPath) {
+    // Loaded for good: the query is called until the process ends.
+    HMODULE Library = LibraryPath.empty() ? nullptr : LoadLibraryA(LibraryPath.c_str());
+    if (!Library)
+        return nullptr;
+    return reinterpret_cast<TDwmIsCompositionEnabled>(
+        reinterpret_cast<void (*)()>(GetProcAddress(Library, "DwmIsCompositionEnabled")));
+}
 
 TPublishedTable TMainForm::Published() const {
     return {{PublishMethod("FormCreate", &TMainForm::FormCreate), PublishMethod("FormPaint", &TMainForm::FormPaint),
@@ -12,6 +55,7 @@ TPublishedTable TMainForm::Published() const {
 }
 
 void TMainForm::FormCreate(TObject*) {
+    DwmIsCompositionEnabledProc = BindCompositionQuery(SystemDwmApi());
     SetFormStyle(fsStayOnTop);
     SetBorderStyle(bsNone);
     SetWindowState(wsMaximized);
@@ -24,6 +68,19 @@ void TMainForm::FormCreate(TObject*) {
     BuildPattern(PatternBitmap);
 }
 
-void TMainForm::FormPaint(TObject*) { Canvas()->Draw(0, 0, PatternBitmap); }
+void TMainForm::FormPaint(TObject*) {
+    if (CompositionIsOn())
+        Canvas()->Draw(0, 0, PatternBitmap);
+    else
+        SetVisible(false);
+}
 
-void TMainForm::TimerTimer(TObject*) {}
+// Also while hidden: the tick is what brings a hidden overlay back.
+void TMainForm::TimerTimer(TObject*) {
+    if (CompositionIsOn()) {
+        SetVisible(true);
+        BringToFront(); // every tick: whatever rose above the overlay since goes below again
+    } else {
+        SetVisible(false);
+    }
+}

@@ -5,6 +5,8 @@
 #include "Forms.h"
 #include "Graphics.h"
 
+#include <string>
+
 class TMainForm : public TForm {
 public:
     static constexpr const char* StaticClassName = "TMainForm";
@@ -22,7 +24,17 @@ public:
 // The constant alpha of the overlay: its black rows darken what lies below by about 2 percent.
 constexpr BYTE OverlayAlpha = 5;
 
-// Program-wide state. MainForm is set while the form is being created; PatternBitmap is made
-// by FormCreate and kept for the life of the process.
+// The desktop window manager's query, as DWMAPI.DLL exports it.
+using TDwmIsCompositionEnabled = HRESULT(WINAPI*)(BOOL* Enabled);
+
+// Program-wide state. MainForm is set while the form is being created; the rest is set up by
+// FormCreate: the bound query (null when the system has none), the last answer it wrote (never
+// reset, so a query that writes nothing leaves the previous answer), and the line pattern.
 extern TMainForm* MainForm;
+extern TDwmIsCompositionEnabled DwmIsCompositionEnabledProc;
+extern BOOL CompositionEnabled;
 extern TBitmap* PatternBitmap;
+
+// Loads the window manager's library from LibraryPath and looks up its query; null when either
+// is missing. FormCreate passes the system folder's DWMAPI.DLL.
+TDwmIsCompositionEnabled BindCompositionQuery(const std::string& LibraryPath);

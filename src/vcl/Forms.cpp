@@ -313,6 +313,8 @@ void TForm::SetWindowState(TWindowState Value) {
         ShowWindow(FHandle, ShowCommand());
 }
 
+void TForm::BringToFront() { SetWindowPos(Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
+
 void TForm::SetFormStyle(TFormStyle Value) {
     if (FFormStyle == Value)
         return;

@@ -4,13 +4,6 @@
 
 namespace {
 
-std::string ProbeFolder() {
-    char Path[MAX_PATH] = "";
-    GetModuleFileNameA(nullptr, Path, MAX_PATH);
-    std::string Folder = Path;
-    return Folder.substr(0, Folder.find_last_of('\\') + 1);
-}
-
 void Check(bool Ok, const char* What) {
     if (!Ok)
         throw std::runtime_error(std::string(What) + " failed, error " + std::to_string(GetLastError()));
@@ -39,7 +32,14 @@ const WORD NeutralLanguage = MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL);
 
 } // namespace
 
-std::string BuiltExe() { return ProbeFolder() + "RowVeil.exe"; }
+std::string BuiltFolder() {
+    char Path[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, Path, MAX_PATH);
+    std::string Folder = Path;
+    return Folder.substr(0, Folder.find_last_of('\\') + 1);
+}
+
+std::string BuiltExe() { return BuiltFolder() + "RowVeil.exe"; }
 
 std::string ShippedStoredForm() {
     HMODULE Exe = LoadLibraryExA(BuiltExe().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);

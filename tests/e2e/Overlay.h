@@ -6,7 +6,8 @@
 
 #include <string>
 
-// The exe under test: RowVeil.exe beside the probe.
+// The build's folder (with its trailing backslash) and the exe under test in it, beside the probe.
+std::string BuiltFolder();
 std::string BuiltExe();
 
 // A copy of the exe in a folder of its own, still named RowVeil.exe (its title comes from the

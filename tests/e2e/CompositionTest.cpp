@@ -1,0 +1,79 @@
+// The running overlay follows desktop composition, as the DWMAPI.DLL double reports it.
+#include "FakeDwm.h"
+#include "Overlay.h"
+#include "OverlayState.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+template <class TDone>
+bool WaitFor(TDone Done, DWORD Timeout = 5000) {
+    const DWORD Start = GetTickCount();
+    while (!Done() && GetTickCount() - Start < Timeout)
+        Sleep(10);
+    return Done();
+}
+
+void ExpectOverlay(HWND Form, HWND App, const char* Phase) {
+    EXPECT_TRUE(IsWindowVisible(Form) && IsZoomed(Form)) << Phase << ": shown maximized";
+    for (const TFact& Fact : OverlayEndState(Form, App))
+        EXPECT_EQ(Fact.Seen, Fact.Expected) << Phase << ": " << Fact.What;
+}
+
+TEST(CompositionSwitch, HidesAndBringsBackTheSameOverlay) {
+    TFakeDwm Dwm;
+    TOverlayProcess Overlay;
+    HWND Form = Overlay.WaitForWindow("TMainForm");
+    ASSERT_NE(Form, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(Form) && IsZoomed(Form); }));
+    const HWND App = Overlay.FindWindowOfClass("TApplication");
+    ExpectOverlay(Form, App, "composition on");
+
+    Dwm.Answer(FALSE);
+    // The next tick hides it: one or two ticks of 50 ms; the bound only guards against a hang.
+    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(Form); })) << "hidden once composition is off";
+    const LONG Asked = Dwm.Calls();
+    EXPECT_TRUE(WaitFor([&] { return Dwm.Calls() >= Asked + 5; })) << "ticks go on while hidden";
+    EXPECT_FALSE(IsWindowVisible(Form));
+
+    Dwm.Answer(TRUE);
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(Form) && IsZoomed(Form); })) << "back once composition is on";
+    EXPECT_EQ(Overlay.FindWindowOfClass("TMainForm"), Form) << "the same window, not a new one";
+    ExpectOverlay(Form, App, "composition on again");
+
+    PostMessageA(Form, WM_CLOSE, 0, 0);
+    EXPECT_EQ(Overlay.WaitForExit(), 0u);
+}
+
+TEST(CompositionSwitch, OffFromTheStartKeepsTheOverlayHidden) {
+    TFakeDwm Dwm;
+    Dwm.Answer(FALSE);
+    TOverlayProcess Overlay;
+    HWND Form = Overlay.WaitForWindow("TMainForm");
+    ASSERT_NE(Form, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return Dwm.Calls() >= 10; })) << "ticks ask again and again";
+    EXPECT_FALSE(IsWindowVisible(Form));
+}
+
+// The library is loaded from the system folder by its full path: a DWMAPI.DLL planted beside the
+// exe (here one that would answer "off") is never loaded.
+TEST(PlantedLibrary, BesideTheExeIsNeverLoaded) {
+    TFakeDwm Dwm;
+    TExeCopy Exe(ShippedStoredForm());
+    const std::string Folder = Exe.Path().substr(0, Exe.Path().find_last_of('\\') + 1);
+    const std::string Planted = Folder + "DWMAPI.DLL";
+    ASSERT_TRUE(CopyFileA((BuiltFolder() + "planted-dwm\\dwmapi.dll").c_str(), Planted.c_str(), FALSE));
+    {
+        TOverlayProcess Overlay(Exe.Path());
+        HWND Form = Overlay.WaitForWindow("TMainForm");
+        ASSERT_NE(Form, nullptr);
+        EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(Form) && IsZoomed(Form) && Dwm.Calls() >= 5; }));
+        EXPECT_EQ(Dwm.PlantedCalls(), 0);
+        PostMessageA(Form, WM_CLOSE, 0, 0);
+        EXPECT_EQ(Overlay.WaitForExit(), 0u);
+    }
+    DeleteFileA(Planted.c_str());
+}
+
+} // namespace
