@@ -35,6 +35,8 @@ protected:
     void SetUp() override {
         CreationHook = SetWindowsHookExA(WH_CBT, WatchCreation, nullptr, GetCurrentThreadId());
         Application->CreateForm(MainForm);
+        // The test shows and hides the form itself; ticks would follow composition instead.
+        MainForm->Timer->SetEnabled(false);
     }
     void TearDown() override { UnhookWindowsHookEx(CreationHook); }
 };
