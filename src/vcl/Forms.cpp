@@ -112,6 +112,17 @@ void TApplication::Minimize() { ShowWindow(FHandle, SW_SHOWMINNOACTIVE); }
 void TApplication::Terminate() { PostQuitMessage(0); }
 
 void TApplication::HandleException(TObject*) {
+    // The error box runs a message loop of its own, which goes on delivering ticks and paints. A
+    // handler failing at every tick would open box upon box, each inside the last, until the stack
+    // ran out. So while one box is open, further failures are not shown: the handler runs again
+    // at its next event, and a failure that persists is shown once the box is closed.
+    if (FShowingError)
+        return;
+    struct TShowing {
+        bool& Flag;
+        explicit TShowing(bool& AFlag) : Flag(AFlag) { Flag = true; }
+        ~TShowing() { Flag = false; }
+    } Showing(FShowingError);
     try {
         throw;
     } catch (const EAbort&) {

@@ -109,7 +109,8 @@ public:
     void Terminate();
 
     // Reports the exception being handled; call it from inside a catch block. EAbort is dropped,
-    // anything that is not an Exception is shown with an empty text.
+    // anything that is not an Exception is shown with an empty text, and a failure that comes
+    // while an error box of this handler is already open is dropped too (see Forms.cpp).
     void HandleException(TObject* Sender);
     // The error box: the message with its closing ".", the title as caption, the error icon, OK.
     void ShowException(const Exception& E);
@@ -123,6 +124,7 @@ private:
     std::string FTitle;
     TForm* FMainForm = nullptr;
     bool FTerminated = false;
+    bool FShowingError = false;
 };
 
 // The one application object, made before WinMain runs and destroyed after it returns.

@@ -83,9 +83,16 @@ TBoxWatcher::~TBoxWatcher() {
 }
 
 void TBoxWatcher::Watch() {
+    struct TAnswer {
+        HWND Box;
+        DWORD Due;
+    };
     std::vector<HWND> Handled;
+    std::vector<TAnswer> Answers;
     while (!FStop) {
-        for (HWND Box : FindMessageBoxes(FProcessId)) {
+        const std::vector<HWND> Open = FindMessageBoxes(FProcessId);
+        FMostOpen = std::max<size_t>(FMostOpen, Open.size());
+        for (HWND Box : Open) {
             if (std::find(Handled.begin(), Handled.end(), Box) != Handled.end())
                 continue;
             // A box is read once its text is in place, then answered like a user would.
@@ -96,9 +103,15 @@ void TBoxWatcher::Watch() {
                 FSeen.push_back(Seen);
             }
             Handled.push_back(Box);
-            Sleep(FDelay);
-            PressOk(Box);
+            Answers.push_back({Box, GetTickCount() + FDelay});
         }
+        for (auto Answer = Answers.begin(); Answer != Answers.end();)
+            if (static_cast<LONG>(GetTickCount() - Answer->Due) >= 0) {
+                PressOk(Answer->Box);
+                Answer = Answers.erase(Answer);
+            } else {
+                ++Answer;
+            }
         Sleep(20);
     }
 }

@@ -33,6 +33,8 @@ public:
     TBoxWatcher& operator=(const TBoxWatcher&) = delete;
 
     std::vector<TSeenBox> Seen() const;
+    // The most boxes ever open at the same time.
+    size_t MostOpen() const { return FMostOpen; }
     // Waits (without pumping this thread's messages) until Count boxes have been seen.
     bool WaitFor(size_t Count, DWORD Timeout) const;
 
@@ -43,5 +45,6 @@ private:
     mutable std::mutex FLock;
     std::vector<TSeenBox> FSeen;
     std::atomic<bool> FStop{false};
+    std::atomic<size_t> FMostOpen{0};
     std::thread FThread;
 };

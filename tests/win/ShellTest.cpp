@@ -163,6 +163,20 @@ INSTANTIATE_TEST_SUITE_P(
                     THandlerFailure{"PaintNonException", true, [] { throw 42; }, ""}),
     [](const testing::TestParamInfo<THandlerFailure>& Info) { return std::string(Info.param.Name); });
 
+// A handler that fails at every tick, while its error box stays open for a second: the box's
+// own loop goes on delivering ticks, but never more than one box is open, and once it is closed
+// the persisting failure is reported again.
+TEST(HandlerFailure, AtEveryTickNeverPilesUpErrorBoxes) {
+    Log.TickAction = [] { throw Exception("Tick failed"); };
+    TBoxWatcher Boxes(GetCurrentProcessId(), /*Delay=*/1000);
+    Application->CreateForm(ProbeForm);
+    ASSERT_TRUE(PumpUntil([&] { return Boxes.Seen().size() >= 2; }, 10000)) << "reported again after OK";
+    EXPECT_EQ(Boxes.MostOpen(), 1u) << "one box at a time";
+    EXPECT_GE(Log.Ticks, 10) << "ticks go on while the box is open";
+    for (const TSeenBox& Box : Boxes.Seen())
+        EXPECT_EQ(Box.Text, "Tick failed.");
+}
+
 // The loop ends on a close of the main form, whichever window the request reaches.
 class CloseRequest : public testing::TestWithParam<bool> {};
 
