@@ -1,4 +1,5 @@
 // The running overlay follows desktop composition, as the DWMAPI.DLL double reports it.
+#include "ErrorBoxes.h"
 #include "FakeDwm.h"
 #include "Overlay.h"
 #include "OverlayState.h"
@@ -74,6 +75,45 @@ TEST(PlantedLibrary, BesideTheExeIsNeverLoaded) {
         EXPECT_EQ(Overlay.WaitForExit(), 0u);
     }
     DeleteFileA(Planted.c_str());
+}
+
+// The system folder without DWMAPI.DLL, for as long as the object lives.
+class TSystemDwmAway {
+public:
+    TSystemDwmAway() {
+        char System[MAX_PATH] = "";
+        GetSystemDirectoryA(System, MAX_PATH);
+        FLibrary = std::string(System) + "\\dwmapi.dll";
+        FAway = FLibrary + ".away";
+        FMoved = MoveFileExA(FLibrary.c_str(), FAway.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+    }
+    ~TSystemDwmAway() {
+        if (FMoved)
+            MoveFileExA(FAway.c_str(), FLibrary.c_str(), MOVEFILE_REPLACE_EXISTING);
+    }
+    TSystemDwmAway(const TSystemDwmAway&) = delete;
+    TSystemDwmAway& operator=(const TSystemDwmAway&) = delete;
+    bool Moved() const { return FMoved; }
+
+private:
+    std::string FLibrary, FAway;
+    bool FMoved;
+};
+
+// Without the window manager's library the query counts as off: the overlay stays hidden,
+// nothing is reported, and the program still ends normally.
+TEST(MissingLibrary, KeepsTheOverlayHiddenAndSilent) {
+    TSystemDwmAway Away;
+    ASSERT_TRUE(Away.Moved());
+    TOverlayProcess Overlay;
+    TBoxWatcher Boxes(Overlay.Id());
+    HWND Form = Overlay.WaitForWindow("TMainForm");
+    ASSERT_NE(Form, nullptr);
+    Sleep(1000); // twenty ticks
+    EXPECT_FALSE(IsWindowVisible(Form));
+    EXPECT_TRUE(Boxes.Seen().empty());
+    PostMessageA(Form, WM_CLOSE, 0, 0);
+    EXPECT_EQ(Overlay.WaitForExit(), 0u);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 bool WaitUntil(bool (*Done)(HWND), HWND Wnd, DWORD Timeout = 10000) {
@@ -39,32 +41,64 @@ TEST_F(RunningOverlay, HasTheOverlayEndState) {
     EXPECT_EQ(Window.right - Window.left, GetSystemMetrics(SM_CXSCREEN)) << "covers the screen's width";
 }
 
-// On this test display there is no compositor, so the blended black rows come out fully black;
-// the key rows are cut out and show the underlay.
-TEST_F(RunningOverlay, ShowsBlackRowsOverWhatLiesBelow) {
-    RECT Window;
-    GetWindowRect(Form, &Window);
-    const int Width = 320, Height = 64;
+// The screen's pixels in a rectangle, as COLORREF values.
+std::vector<COLORREF> CaptureScreen(const RECT& Area) {
+    const int Width = Area.right - Area.left, Height = Area.bottom - Area.top;
     HDC Screen = GetDC(nullptr);
     HDC Copy = CreateCompatibleDC(Screen);
     HBITMAP Bitmap = CreateCompatibleBitmap(Screen, Width, Height);
     HGDIOBJ Previous = SelectObject(Copy, Bitmap);
-    BitBlt(Copy, 0, 0, Width, Height, Screen, Window.left, Window.top, SRCCOPY);
-    int Wrong = 0;
+    BitBlt(Copy, 0, 0, Width, Height, Screen, Area.left, Area.top, SRCCOPY);
+    std::vector<COLORREF> Pixels;
     for (int Y = 0; Y < Height; ++Y)
-        for (int X = 0; X < Width; ++X) {
-            const COLORREF Seen = GetPixel(Copy, X, Y);
-            const COLORREF Expected = PatternPixel(X, Y) == KeyColor ? TUnderlay::Color : RGB(0, 0, 0);
-            if (Seen != Expected && Wrong++ < 5)
-                ADD_FAILURE() << "screen pixel (" << X << ", " << Y << ") of the client area is " << std::hex << Seen
-                              << ", not " << Expected;
-        }
-    EXPECT_EQ(Wrong, 0);
+        for (int X = 0; X < Width; ++X)
+            Pixels.push_back(GetPixel(Copy, X, Y));
     SelectObject(Copy, Previous);
     DeleteObject(Bitmap);
     DeleteDC(Copy);
     ReleaseDC(nullptr, Screen);
+    return Pixels;
 }
+
+// On the test display there is no compositor, so what the overlay blends comes out opaque: the
+// black rows fully black, the form colour beyond the pattern as it is. The key rows are cut out
+// and show the underlay.
+struct TScreenArea {
+    const char* Name;
+    RECT Area;
+};
+
+void PrintTo(const TScreenArea& Area, std::ostream* Out) { *Out << Area.Name; }
+
+class RunningOverlayArea : public RunningOverlay, public testing::WithParamInterface<TScreenArea> {};
+
+TEST_P(RunningOverlayArea, ShowsWhatThePatternPuts) {
+    const RECT Area = GetParam().Area;
+    ASSERT_LE(Area.right, GetSystemMetrics(SM_CXSCREEN)) << "the test display is too small";
+    ASSERT_LE(Area.bottom, GetSystemMetrics(SM_CYSCREEN)) << "the test display is too small";
+    const std::vector<COLORREF> Seen = CaptureScreen(Area);
+    const COLORREF FormColor = GetSysColor(COLOR_BTNFACE);
+    int Wrong = 0;
+    for (int Y = Area.top; Y < Area.bottom; ++Y)
+        for (int X = Area.left; X < Area.right; ++X) {
+            const bool InPattern = X < PatternSize && Y < PatternSize;
+            const COLORREF Expected = !InPattern                        ? FormColor
+                                      : PatternPixel(X, Y) == KeyColor ? TUnderlay::Color
+                                                                        : RGB(0, 0, 0);
+            const COLORREF Pixel = Seen[static_cast<size_t>((Y - Area.top) * (Area.right - Area.left) + X - Area.left)];
+            if (Pixel != Expected && Wrong++ < 5)
+                ADD_FAILURE() << "screen pixel (" << X << ", " << Y << ") is " << std::hex << Pixel << ", not " << Expected;
+        }
+    EXPECT_EQ(Wrong, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screen, RunningOverlayArea,
+    testing::Values(TScreenArea{"TopLeft", {0, 0, 320, 64}},
+                    // The screen is larger than the pattern: the strips beyond it show the form colour.
+                    TScreenArea{"RightEdge", {PatternSize - 32, 0, PatternSize + 32, 64}},
+                    TScreenArea{"BottomEdge", {0, PatternSize - 32, 64, PatternSize + 32}}),
+    [](const testing::TestParamInfo<TScreenArea>& Info) { return std::string(Info.param.Name); });
 
 TEST_F(RunningOverlay, LetsTheMouseThroughOnEveryRow) {
     for (const int Y : {100, 101}) { // a key row and a black row
