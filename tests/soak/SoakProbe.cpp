@@ -1,0 +1,137 @@
+// Runs the real overlay for at least 10,000 ticks, switching composition off and on every few
+// seconds so hides, shows and paints keep happening, and samples what it holds: working set,
+// kernel handles, GDI and USER objects, windows. Prints the samples; exits 1 unless everything
+// stayed flat after warm-up. Under Wine, kernel handle and USER object counts of another process
+// read 0 (not reported); the windows column stands in for the USER objects.
+#include "FakeDwm.h"
+
+#include <windows.h>
+#include <psapi.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TSample {
+    double Seconds;
+    LONG Ticks;
+    SIZE_T WorkingSet;
+    DWORD Handles, Gdi, User, Windows;
+};
+
+struct TCount {
+    DWORD ProcessId;
+    DWORD Windows;
+};
+
+BOOL CALLBACK CountWindow(HWND Wnd, LPARAM Param) {
+    auto* Count = reinterpret_cast<TCount*>(Param);
+    DWORD Owner = 0;
+    GetWindowThreadProcessId(Wnd, &Owner);
+    Count->Windows += Owner == Count->ProcessId;
+    return TRUE;
+}
+
+// GDI objects of another process, counted in its GDI handle table, which the process
+// environment block points to (the way tools count them on Windows too). The system's own API
+// for this, GetGuiResources, is a stub under Wine. Stock objects are not the process's own.
+DWORD GdiObjectsOf(HANDLE Process) {
+    static_assert(sizeof(void*) == 8, "the offsets below are those of a 64-bit process");
+    struct TEntry {
+        UINT64 Object;
+        ULONG Owner;
+        UCHAR ExtType; // bit 7: stock object
+        UCHAR Generation;
+        UCHAR Type; // 0: free
+        UCHAR Flags;
+        UINT64 UserPointer;
+    };
+    static_assert(sizeof(TEntry) == 24, "a handle table entry");
+    using TQuery = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+    const auto Query = reinterpret_cast<TQuery>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationProcess")));
+    struct {
+        LONG_PTR ExitStatus;
+        char* PebBaseAddress;
+        ULONG_PTR Rest[4];
+    } Basic{};
+    void* Table = nullptr;
+    if (!Query || Query(Process, 0 /* ProcessBasicInformation */, &Basic, sizeof Basic, nullptr) != 0 ||
+        !ReadProcessMemory(Process, Basic.PebBaseAddress + 0xF8 /* GdiSharedHandleTable */, &Table, sizeof Table, nullptr) ||
+        !Table)
+        return 0;
+    std::vector<TEntry> Entries(0x10000);
+    if (!ReadProcessMemory(Process, Table, Entries.data(), Entries.size() * sizeof(TEntry), nullptr))
+        return 0;
+    DWORD Live = 0;
+    for (const TEntry& Entry : Entries)
+        Live += Entry.Type != 0 && !(Entry.ExtType & 0x80);
+    return Live;
+}
+
+// Top-level and message-only windows of the process.
+DWORD WindowsOf(DWORD ProcessId) {
+    TCount Count{ProcessId, 0};
+    EnumWindows(CountWindow, reinterpret_cast<LPARAM>(&Count));
+    for (HWND Wnd = FindWindowExA(HWND_MESSAGE, nullptr, nullptr, nullptr); Wnd;
+         Wnd = FindWindowExA(HWND_MESSAGE, Wnd, nullptr, nullptr))
+        CountWindow(Wnd, reinterpret_cast<LPARAM>(&Count));
+    return Count.Windows;
+}
+
+} // namespace
+
+int main(int Count, char** Arguments) {
+    // Queries count ticks and paints; paints add about one per show, so this is 10,000 ticks and more.
+    const LONG MinQueries = Count > 1 ? std::atol(Arguments[1]) : 10200;
+    char Path[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, Path, MAX_PATH);
+    std::string Exe = Path;
+    Exe = Exe.substr(0, Exe.find_last_of('\\') + 1) + "RowVeil.exe";
+
+    TFakeDwm Dwm;
+    STARTUPINFOA Startup{};
+    Startup.cb = sizeof Startup;
+    PROCESS_INFORMATION Info{};
+    std::string CommandLine = "\"" + Exe + "\"";
+    if (!CreateProcessA(Exe.c_str(), &CommandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Startup, &Info)) {
+        std::printf("cannot start %s\n", Exe.c_str());
+        return 1;
+    }
+    const DWORD Start = GetTickCount();
+    std::vector<TSample> Samples;
+    std::printf("%8s %8s %12s %8s %6s %6s %8s\n", "seconds", "ticks", "working set", "handles", "GDI", "USER", "windows");
+    for (int Step = 0; Dwm.Calls() < MinQueries; ++Step) {
+        Sleep(1000);
+        Dwm.Answer(Step % 10 < 8); // on for 8 s, off for 2 s: hides, shows, paints
+        if (Step % 10 != 9)
+            continue;
+        PROCESS_MEMORY_COUNTERS Memory{};
+        GetProcessMemoryInfo(Info.hProcess, &Memory, sizeof Memory);
+        DWORD Handles = 0;
+        GetProcessHandleCount(Info.hProcess, &Handles);
+        TSample Sample{static_cast<double>(GetTickCount() - Start) / 1000.0, Dwm.Calls(), Memory.WorkingSetSize, Handles,
+                       GdiObjectsOf(Info.hProcess), GetGuiResources(Info.hProcess, GR_USEROBJECTS),
+                       WindowsOf(Info.dwProcessId)};
+        Samples.push_back(Sample);
+        std::printf("%8.0f %8ld %10.1f MB %8lu %6lu %6lu %8lu\n", Sample.Seconds, Sample.Ticks, static_cast<double>(Sample.WorkingSet) / 1e6,
+                    Sample.Handles, Sample.Gdi, Sample.User, Sample.Windows);
+        std::fflush(stdout);
+    }
+    PostMessageA(FindWindowA("TMainForm", nullptr), WM_CLOSE, 0, 0);
+    WaitForSingleObject(Info.hProcess, 10000);
+    DWORD ExitCode = STILL_ACTIVE;
+    GetExitCodeProcess(Info.hProcess, &ExitCode);
+
+    // The first off-and-on cycle is warm-up (the first hide and show allocate for good); from the
+    // sample after it on, nothing may grow.
+    const TSample& First = Samples[Samples.size() > 1 ? 1 : 0];
+    const TSample& Last = Samples.back();
+    const bool Flat = Last.WorkingSet <= First.WorkingSet + 2 * 1024 * 1024 && Last.Handles <= First.Handles &&
+                      Last.Gdi <= First.Gdi && Last.User <= First.User && Last.Windows <= First.Windows;
+    std::printf("%ld queries (ticks and paints) in %.0f s; exit code %lu; %s\n", Last.Ticks, Last.Seconds, ExitCode,
+                Flat ? "flat" : "GROWING");
+    return Flat && ExitCode == 0 ? 0 : 1;
+}
