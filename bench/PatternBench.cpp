@@ -5,7 +5,8 @@
 #include "LinePattern.h"
 
 #include <windows.h>
-#include <psapi.h>
+
+#include <psapi.h> // needs windows.h first
 
 #include <algorithm>
 #include <cstdio>
@@ -41,7 +42,8 @@ double BuildOnce() {
 
 double TouchOnce() {
     const double Start = Now();
-    auto* Bytes = static_cast<unsigned char*>(VirtualAlloc(nullptr, PatternBytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    auto* Bytes =
+        static_cast<unsigned char*>(VirtualAlloc(nullptr, PatternBytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
     std::memset(Bytes, 0xFF, PatternBytes);
     const volatile unsigned char Last = Bytes[PatternBytes - 1]; // the fill must really happen
     const double Took = Now() - Start;

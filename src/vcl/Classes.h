@@ -46,8 +46,10 @@ TPublishedMethod PublishMethod(const char* Name, void (TRoot::*Code)(TObject*)) 
     return {Name, static_cast<void (TComponent::*)(TObject*)>(Code)};
 }
 
-template <class T> struct TFieldOf;
-template <class TRoot, class TField> struct TFieldOf<TField* TRoot::*> {
+template <class T>
+struct TFieldOf;
+template <class TRoot, class TField>
+struct TFieldOf<TField * TRoot::*> {
     using Root = TRoot;
     using Field = TField;
 };

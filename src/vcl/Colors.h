@@ -11,5 +11,5 @@ constexpr TColor clBlack = 0x000000;
 constexpr TColor clWhite = 0xFFFFFF;
 constexpr TColor clFuchsia = 0xFF00FF;
 constexpr TColor clSystemColor = static_cast<TColor>(0xFF000000);
-constexpr TColor clBtnFace = clSystemColor | 15;    // COLOR_BTNFACE
-constexpr TColor clWindowText = clSystemColor | 8;  // COLOR_WINDOWTEXT
+constexpr TColor clBtnFace = clSystemColor | 15;   // COLOR_BTNFACE
+constexpr TColor clWindowText = clSystemColor | 8; // COLOR_WINDOWTEXT

@@ -246,9 +246,9 @@ void TForm::ScaleForDisplay() {
     const int DisplayPixelsPerInch = GetDeviceCaps(DC, LOGPIXELSY);
     if (PixelsPerInch > 0 && TextHeight > 0 && DisplayPixelsPerInch != PixelsPerInch) {
         Font.Height = MulDiv(Font.Height, DisplayPixelsPerInch, PixelsPerInch);
-        HFONT Measure = CreateFontA(Font.Height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, static_cast<DWORD>(Font.Charset),
-                                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
-                                    Font.Name.c_str());
+        HFONT Measure =
+            CreateFontA(Font.Height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, static_cast<DWORD>(Font.Charset),
+                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, Font.Name.c_str());
         HGDIOBJ Old = SelectObject(DC, Measure);
         SIZE Extent{};
         GetTextExtentPoint32A(DC, "0", 1, &Extent);

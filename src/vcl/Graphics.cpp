@@ -10,7 +10,7 @@ struct TColorIdent {
 };
 
 constexpr TColorIdent ColorIdents[] = {
-    {"clBlack", clBlack},     {"clWhite", clWhite}, {"clFuchsia", clFuchsia},
+    {"clBlack", clBlack},     {"clWhite", clWhite},           {"clFuchsia", clFuchsia},
     {"clBtnFace", clBtnFace}, {"clWindowText", clWindowText},
 };
 

@@ -35,13 +35,9 @@ const uint8_t PrefixMark = 0xF0;
 
 // ---- Reading ----------------------------------------------------------------------------------
 
-[[noreturn]] void InvalidFormat() {
-    throw EReadError("Invalid stream format");
-}
+[[noreturn]] void InvalidFormat() { throw EReadError("Invalid stream format"); }
 
-[[noreturn]] void ReadPastEnd() {
-    throw EReadError("Stream read error");
-}
+[[noreturn]] void ReadPastEnd() { throw EReadError("Stream read error"); }
 
 struct Cursor {
     const uint8_t* Data;
@@ -59,9 +55,7 @@ const uint8_t* Take(Cursor& C, size_t N) {
     return P;
 }
 
-uint8_t ReadByte(Cursor& C) {
-    return *Take(C, 1);
-}
+uint8_t ReadByte(Cursor& C) { return *Take(C, 1); }
 
 uint8_t PeekByte(const Cursor& C) {
     if (C.Pos >= C.Size)
@@ -77,9 +71,7 @@ uint64_t ReadLE(Cursor& C, size_t N) {
     return V;
 }
 
-bool IsIntTag(uint8_t Tag) {
-    return Tag == vaInt8 || Tag == vaInt16 || Tag == vaInt32 || Tag == vaInt64;
-}
+bool IsIntTag(uint8_t Tag) { return Tag == vaInt8 || Tag == vaInt16 || Tag == vaInt32 || Tag == vaInt64; }
 
 int64_t ReadIntPayload(Cursor& C, uint8_t Tag) {
     switch (Tag) {
@@ -267,9 +259,7 @@ TStoredObject ReadObject(Cursor& C, int Depth) {
 
 // ---- Writing ----------------------------------------------------------------------------------
 
-[[noreturn]] void CannotWrite(const std::string& What) {
-    throw Exception(What);
-}
+[[noreturn]] void CannotWrite(const std::string& What) { throw Exception(What); }
 
 void PutLE(std::string& Out, uint64_t V, size_t N) {
     for (size_t I = 0; I < N; ++I, V >>= 8)
@@ -506,9 +496,7 @@ bool operator==(const TStoredCollectionItem& A, const TStoredCollectionItem& B) 
     return A.HasIndex == B.HasIndex && (!A.HasIndex || A.Index == B.Index) && A.Properties == B.Properties;
 }
 
-bool operator==(const TStoredProperty& A, const TStoredProperty& B) {
-    return A.Name == B.Name && A.Value == B.Value;
-}
+bool operator==(const TStoredProperty& A, const TStoredProperty& B) { return A.Name == B.Name && A.Value == B.Value; }
 
 bool operator==(const TStoredObject& A, const TStoredObject& B) {
     const bool HasPos = (A.Flags & ffChildPos) != 0;

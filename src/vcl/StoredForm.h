@@ -10,16 +10,16 @@
 // What a value means; the writer chooses the encoding (the smallest integer tag, a short or
 // long string), so a value read and written again comes back the same.
 enum class TValueKind : uint8_t {
-    Null,       // the empty value that ends lists
-    List,       // Items
-    Integer,    // Int
-    Extended,   // Bytes: the 10 bytes of an 80-bit float, kept as they are
-    String,     // Bytes
-    Ident,      // Bytes: an identifier such as clBtnFace or FormCreate
+    Null,     // the empty value that ends lists
+    List,     // Items
+    Integer,  // Int
+    Extended, // Bytes: the 10 bytes of an 80-bit float, kept as they are
+    String,   // Bytes
+    Ident,    // Bytes: an identifier such as clBtnFace or FormCreate
     False,
     True,
-    Binary,     // Bytes
-    Set,        // Names
+    Binary, // Bytes
+    Set,    // Names
     Nil,
     Collection, // CollectionItems
     WString,    // Wide: UTF-16 code units
@@ -52,7 +52,7 @@ struct TStoredProperty {
 enum TFilerFlag : uint8_t { ffInherited = 1, ffChildPos = 2, ffInline = 4 };
 
 struct TStoredObject {
-    uint8_t Flags = 0; // TFilerFlag bits; written as a 0xF0|Flags prefix when non-zero
+    uint8_t Flags = 0;    // TFilerFlag bits; written as a 0xF0|Flags prefix when non-zero
     int64_t ChildPos = 0; // only with ffChildPos
     std::string ClassName;
     std::string Name;

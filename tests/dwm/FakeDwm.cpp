@@ -9,7 +9,8 @@ TFakeDwmState* State() {
     static TFakeDwmState* Mapped = nullptr;
     if (!Mapped)
         if (HANDLE Block = OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, FakeDwmStateName))
-            Mapped = static_cast<TFakeDwmState*>(MapViewOfFile(Block, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(TFakeDwmState)));
+            Mapped =
+                static_cast<TFakeDwmState*>(MapViewOfFile(Block, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(TFakeDwmState)));
     return Mapped;
 }
 

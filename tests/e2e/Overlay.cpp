@@ -76,7 +76,8 @@ TExeCopy::TExeCopy(const std::string& Form) {
     static int Copies = 0;
     char Temp[MAX_PATH] = "";
     GetTempPathA(MAX_PATH, Temp);
-    FFolder = std::string(Temp) + "rowveil-e2e-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++Copies);
+    FFolder =
+        std::string(Temp) + "rowveil-e2e-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++Copies);
     CreateDirectoryA(FFolder.c_str(), nullptr);
     FPath = FFolder + "\\RowVeil.exe";
     Check(CopyFileA(BuiltExe().c_str(), FPath.c_str(), FALSE) != 0, "CopyFile");
@@ -103,7 +104,8 @@ TOverlayProcess::TOverlayProcess(const std::string& Exe, WORD ShowCommand) {
     Startup.dwFlags = STARTF_USESHOWWINDOW;
     Startup.wShowWindow = ShowCommand;
     std::string CommandLine = "\"" + Exe + "\"";
-    Check(CreateProcessA(Exe.c_str(), &CommandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Startup, &FInfo) != 0,
+    Check(CreateProcessA(Exe.c_str(), &CommandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Startup,
+                         &FInfo) != 0,
           "CreateProcess");
     WaitForInputIdle(FInfo.hProcess, 5000);
 }

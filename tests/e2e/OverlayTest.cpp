@@ -1,7 +1,7 @@
 // The running overlay as a user meets it: on top, maximized, layered, click-through, drawing
 // its lines, and staying off the screen when started minimized.
-#include "LinePattern.h"
 #include "Overlay.h"
+#include "LinePattern.h"
 #include "OverlayState.h"
 #include "Underlay.h"
 
@@ -82,12 +82,13 @@ TEST_P(RunningOverlayArea, ShowsWhatThePatternPuts) {
     for (int Y = Area.top; Y < Area.bottom; ++Y)
         for (int X = Area.left; X < Area.right; ++X) {
             const bool InPattern = X < PatternSize && Y < PatternSize;
-            const COLORREF Expected = !InPattern                        ? FormColor
+            const COLORREF Expected = !InPattern                       ? FormColor
                                       : PatternPixel(X, Y) == KeyColor ? TUnderlay::Color
-                                                                        : RGB(0, 0, 0);
+                                                                       : RGB(0, 0, 0);
             const COLORREF Pixel = Seen[static_cast<size_t>((Y - Area.top) * (Area.right - Area.left) + X - Area.left)];
             if (Pixel != Expected && Wrong++ < 5)
-                ADD_FAILURE() << "screen pixel (" << X << ", " << Y << ") is " << std::hex << Pixel << ", not " << Expected;
+                ADD_FAILURE() << "screen pixel (" << X << ", " << Y << ") is " << std::hex << Pixel << ", not "
+                              << Expected;
         }
     EXPECT_EQ(Wrong, 0);
 }

@@ -39,8 +39,9 @@ void TUnderlay::Run() {
     Class.hbrBackground = CreateSolidBrush(Color);
     Class.lpszClassName = "ProbeUnderlay";
     RegisterClassA(&Class);
-    HWND Wnd = CreateWindowExA(0, "ProbeUnderlay", "Underlay", WS_POPUP | WS_VISIBLE, 0, 0, GetSystemMetrics(SM_CXSCREEN),
-                               GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, Class.hInstance, nullptr);
+    HWND Wnd =
+        CreateWindowExA(0, "ProbeUnderlay", "Underlay", WS_POPUP | WS_VISIBLE, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+                        GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, Class.hInstance, nullptr);
     UpdateWindow(Wnd);
     FHandle = Wnd;
     MSG Msg;

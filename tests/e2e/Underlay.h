@@ -10,7 +10,7 @@
 class TUnderlay {
 public:
     static constexpr COLORREF Color = RGB(0x30, 0x70, 0xB0);
-    TUnderlay();  // returns once the window is on screen
+    TUnderlay(); // returns once the window is on screen
     ~TUnderlay();
     TUnderlay(const TUnderlay&) = delete;
     TUnderlay& operator=(const TUnderlay&) = delete;

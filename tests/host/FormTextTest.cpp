@@ -30,13 +30,9 @@ TStoredValue Bytes(TValueKind K, std::string B) {
     return V;
 }
 
-TStoredValue Str(std::string S) {
-    return Bytes(TValueKind::String, std::move(S));
-}
+TStoredValue Str(std::string S) { return Bytes(TValueKind::String, std::move(S)); }
 
-TStoredValue Ident(std::string S) {
-    return Bytes(TValueKind::Ident, std::move(S));
-}
+TStoredValue Ident(std::string S) { return Bytes(TValueKind::Ident, std::move(S)); }
 
 TStoredValue Wide(std::u16string S) {
     TStoredValue V = Kind(TValueKind::WString);
@@ -236,8 +232,7 @@ TEST(FormTextTest, ValuesParseToTheirKinds) {
         {"<>", Collection({})},
         {"<\n    item\n      Caption = 'a'\n      Font.Size = 8\n    end\n    item [3]\n    end>",
          Collection({Item({{"Caption", Str("a")}, {"Font.Size", Int(8)}}), Item({}, true, 3)})},
-        {"<item Items = <item end> end>",
-         Collection({Item({{"Items", Collection({Item({})})}})})},
+        {"<item Items = <item end> end>", Collection({Item({{"Items", Collection({Item({})})}})})},
         {"{}", Bytes(TValueKind::Binary, "")},
         {"{00FF 1a\n    7E}", Bytes(TValueKind::Binary, "\x00\xFF\x1A\x7E"s)},
     };
@@ -265,10 +260,10 @@ TEST(FormTextTest, ErrorsNameTheLine) {
     const Case Cases[] = {
         {"", 1},
         {"\n\nform A: TA\nend\n", 3},
-        {"object A: TA\n  Left = 1\n", 3},                       // no end
-        {"object A: TA\n  Left 1\nend\n", 2},                    // no '='
-        {"object A: TA\n  Caption = 'abc\nend\n", 2},            // unterminated string
-        {"object A: TA\n  Caption = 'a' +\n\nend\n", 4},         // nothing after '+'
+        {"object A: TA\n  Left = 1\n", 3},               // no end
+        {"object A: TA\n  Left 1\nend\n", 2},            // no '='
+        {"object A: TA\n  Caption = 'abc\nend\n", 2},    // unterminated string
+        {"object A: TA\n  Caption = 'a' +\n\nend\n", 4}, // nothing after '+'
         {"object A: TA\n  Left = 99999999999999999999\nend\n", 2},
         {"object A: TA\n  Left = 9223372036854775808\nend\n", 2},
         {"object A: TA\n  Left = 12ab\nend\n", 2},

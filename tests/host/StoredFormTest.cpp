@@ -30,13 +30,9 @@ TStoredValue Bytes(TValueKind K, std::string B) {
     return V;
 }
 
-TStoredValue Str(std::string S) {
-    return Bytes(TValueKind::String, std::move(S));
-}
+TStoredValue Str(std::string S) { return Bytes(TValueKind::String, std::move(S)); }
 
-TStoredValue Ident(std::string S) {
-    return Bytes(TValueKind::Ident, std::move(S));
-}
+TStoredValue Ident(std::string S) { return Bytes(TValueKind::Ident, std::move(S)); }
 
 TStoredValue Set(std::vector<std::string> Names) {
     TStoredValue V = Kind(TValueKind::Set);
@@ -97,8 +93,8 @@ std::string ReadError(const std::string& Stream) {
 
 // A form using every kind of value, children with every flag and a dotted name.
 TStoredObject EveryKindForm() {
-    TStoredObject Panel = Obj("TPanel", "Panel", {{"Align", Ident("alClient")}},
-                              {Obj("TLabel", "Caption", {{"Caption", Str("Deep")}})});
+    TStoredObject Panel =
+        Obj("TPanel", "Panel", {{"Align", Ident("alClient")}}, {Obj("TLabel", "Caption", {{"Caption", Str("Deep")}})});
     Panel.Flags = ffInherited | ffChildPos;
     Panel.ChildPos = 3;
     TStoredObject Frame = Obj("TFrame1", "Frame", {});
@@ -145,29 +141,42 @@ TEST(StoredFormTest, WrittenFormReadsBackEqual) {
 
 // A canonical stream, written out by hand.
 std::string CanonicalStream() {
-    return "TPF0"s + "\x09TMainForm\x08MainForm"s +                  //
-           "\x04Left\x02\x00"s +                                     // Int8 0
-           "\x0B" "Font.Height\x02\xF5"s +                           // Int8 -11
-           "\x05Width\x03\x54\x03"s +                                // Int16 852
-           "\x03Tag\x04\xA0\x86\x01\x00"s +                          // Int32 100000
-           "\x03" "Big\x13\x00\x00\x00\x00\x00\x01\x00\x00"s +       // Int64 2^40
-           "\x07" "Caption\x06\x04Main"s +                           //
-           "\x04Hint\x0C\x00\x01\x00\x00"s + std::string(256, 'h') + // LString
-           "\x05" "Color\x07\x09" "clBtnFace"s +                     //
-           "\x07Visible\x09\x07" "Enabled\x08\x05Popup\x0D\x04None\x00"s +
+    return "TPF0"s + "\x09TMainForm\x08MainForm"s + //
+           "\x04Left\x02\x00"s +                    // Int8 0
+           "\x0B"
+           "Font.Height\x02\xF5"s +         // Int8 -11
+           "\x05Width\x03\x54\x03"s +       // Int16 852
+           "\x03Tag\x04\xA0\x86\x01\x00"s + // Int32 100000
+           "\x03"
+           "Big\x13\x00\x00\x00\x00\x00\x01\x00\x00"s + // Int64 2^40
+           "\x07"
+           "Caption\x06\x04Main"s + //
+           "\x04Hint\x0C\x00\x01\x00\x00"s +
+           std::string(256, 'h') + // LString
+           "\x05"
+           "Color\x07\x09"
+           "clBtnFace"s + //
+           "\x07Visible\x09\x07"
+           "Enabled\x08\x05Popup\x0D\x04None\x00"s +
            "\x05Ratio\x05\x00\x00\x00\x00\x00\x00\x00\xC0\xFF\x3F"s + // Extended 1.5
-           "\x04" "Data\x0A\x02\x00\x00\x00\xAB\xCD"s +              // Binary
-           "\x0A" "Font.Style\x0B\x06" "fsBold\x08" "fsItalic\x00"s + // Set
-           "\x05Items\x01\x06\x01" "a\x01\x07\x01x\x00\x00"s +       // List ('a' (x))
-           "\x07" "Columns\x0E"s +                                   //
-           "\x02\x03\x01\x05Width\x02\x05\x00"s +                    //   item [3] Width = 5 end
-           "\x01\x00"s +                                             //   item end
-           "\x00"s +                                                 //
-           "\x04Wide\x12\x02\x00\x00\x00\x00\x00\xAC\x20"s +         // WString #0#8364
-           "\x04Utf8\x14\x02\x00\x00\x00\xC3\xA9"s +                 //
-           "\x00"s +                                                 // end of properties
-           "\xF2\x02\x05\x06TLabel\x00\x00\x00"s +                   // child pos 5, no name
-           "\xF1\x06TTimer\x05Timer\x00\x00"s +                      // inherited
+           "\x04"
+           "Data\x0A\x02\x00\x00\x00\xAB\xCD"s + // Binary
+           "\x0A"
+           "Font.Style\x0B\x06"
+           "fsBold\x08"
+           "fsItalic\x00"s + // Set
+           "\x05Items\x01\x06\x01"
+           "a\x01\x07\x01x\x00\x00"s + // List ('a' (x))
+           "\x07"
+           "Columns\x0E"s +                                  //
+           "\x02\x03\x01\x05Width\x02\x05\x00"s +            //   item [3] Width = 5 end
+           "\x01\x00"s +                                     //   item end
+           "\x00"s +                                         //
+           "\x04Wide\x12\x02\x00\x00\x00\x00\x00\xAC\x20"s + // WString #0#8364
+           "\x04Utf8\x14\x02\x00\x00\x00\xC3\xA9"s +         //
+           "\x00"s +                                         // end of properties
+           "\xF2\x02\x05\x06TLabel\x00\x00\x00"s +           // child pos 5, no name
+           "\xF1\x06TTimer\x05Timer\x00\x00"s +              // inherited
            "\x00"s;
 }
 
@@ -194,12 +203,11 @@ TEST(StoredFormTest, CanonicalStreamWritesBackByteForByte) {
 }
 
 // The stream of a form holding one property V, and the bytes of V's value cut out of it.
-const std::string OneValueHead = "TPF0\x01" "C\x00\x01V"s;
+const std::string OneValueHead = "TPF0\x01"
+                                 "C\x00\x01V"s;
 const std::string OneValueTail = "\x00\x00"s;
 
-std::string OneValueStream(const std::string& Value) {
-    return OneValueHead + Value + OneValueTail;
-}
+std::string OneValueStream(const std::string& Value) { return OneValueHead + Value + OneValueTail; }
 
 std::string EncodeValue(const TStoredValue& V) {
     const std::string Stream = WriteStoredForm(Obj("C", "", {{"V", V}}));
@@ -270,9 +278,9 @@ TEST(StoredFormTest, EveryEncodingOfAKindReads) {
 
 // A class name's length byte sits where a prefix or the end of the children is recognised.
 TEST(StoredFormTest, ClassNamesThatLookLikeMarkersStillRoundTrip) {
-    const TStoredObject Form = Obj("TForm", "F", {},
-                                   {Obj("", "NoClass", {}), Obj(std::string(240, 'C'), "LongClass", {}),
-                                    Obj(std::string(255, 'D'), "", {})});
+    const TStoredObject Form =
+        Obj("TForm", "F", {},
+            {Obj("", "NoClass", {}), Obj(std::string(240, 'C'), "LongClass", {}), Obj(std::string(255, 'D'), "", {})});
     EXPECT_EQ(Read(WriteStoredForm(Form)), Form);
 }
 
@@ -297,11 +305,21 @@ TEST(StoredFormTest, MalformedStreamsRaiseReadErrors) {
     };
     const Case Cases[] = {
         {"empty", "", ReadPastEnd},
-        {"wrong signature", "TPF1\x01" "C\x00\x00\x00"s, InvalidFormat},
+        {"wrong signature",
+         "TPF1\x01"
+         "C\x00\x00\x00"s,
+         InvalidFormat},
         {"text form", "object A: TA\nend\n", InvalidFormat},
         {"short signature", "TPF", ReadPastEnd},
-        {"trailing byte", "TPF0\x01" "C\x00\x00\x00\x00"s, InvalidFormat},
-        {"second root", "TPF0\x01" "C\x00\x00\x00\x01" "C\x00\x00\x00"s, InvalidFormat},
+        {"trailing byte",
+         "TPF0\x01"
+         "C\x00\x00\x00\x00"s,
+         InvalidFormat},
+        {"second root",
+         "TPF0\x01"
+         "C\x00\x00\x00\x01"
+         "C\x00\x00\x00"s,
+         InvalidFormat},
         {"unknown tag 0x0F", OneValueStream("\x0F"), InvalidFormat},
         {"unknown tag 0x11", OneValueStream("\x11"), InvalidFormat},
         {"unknown tag 0x15", OneValueStream("\x15"), InvalidFormat},
@@ -315,13 +333,26 @@ TEST(StoredFormTest, MalformedStreamsRaiseReadErrors) {
         {"huge Binary", OneValueStream("\x0A\xFF\xFF\xFF\x7F"), ReadPastEnd},
         {"huge WString", OneValueStream("\x12\xFF\xFF\xFF\x7F"), ReadPastEnd},
         {"WString of half a unit", OneValueStream("\x12\x01\x00\x00\x00\x41"s), ReadPastEnd},
-        {"ShortString past the end", OneValueStream("\x06\xFF" "abc"), ReadPastEnd},
+        {"ShortString past the end",
+         OneValueStream("\x06\xFF"
+                        "abc"),
+         ReadPastEnd},
         {"item without its list tag", OneValueStream("\x0E\x02\x01\x05\x00\x00"s), InvalidFormat},
         {"item with an Int64 index", OneValueStream("\x0E\x13\x01\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00"s),
          InvalidFormat},
-        {"item that is not a list", OneValueStream("\x0E\x06\x01" "a\x00"s), InvalidFormat},
-        {"child position not an integer", "TPF0\xF2\x06\x01" "a\x01" "C\x00\x00\x00"s, InvalidFormat},
-        {"object without its end", "TPF0\x01" "C\x00\x00"s, ReadPastEnd},
+        {"item that is not a list",
+         OneValueStream("\x0E\x06\x01"
+                        "a\x00"s),
+         InvalidFormat},
+        {"child position not an integer",
+         "TPF0\xF2\x06\x01"
+         "a\x01"
+         "C\x00\x00\x00"s,
+         InvalidFormat},
+        {"object without its end",
+         "TPF0\x01"
+         "C\x00\x00"s,
+         ReadPastEnd},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -333,7 +364,8 @@ TEST(StoredFormTest, MalformedStreamsRaiseReadErrors) {
 std::string NestedObjects(int Levels) {
     std::string S = "TPF0";
     for (int I = 0; I < Levels; ++I)
-        S += "\x01" "C\x00\x00"s;
+        S += "\x01"
+             "C\x00\x00"s;
     return S + std::string(static_cast<size_t>(Levels), '\0');
 }
 

@@ -18,8 +18,8 @@ TEST(SysUtilsTest, ErrorBoxTextEndsSentencesThatNeedIt) {
         {"Done.", "Done."},
         {"Stop!", "Stop!"},
         {"a, ", "a, "},
-        {"x,", "x,"},     // ',' sorts before '.'
-        {"a/", "a/."},    // '/' is the first character after '.'
+        {"x,", "x,"},            // ',' sorts before '.'
+        {"a/", "a/."},           // '/' is the first character after '.'
         {"caf\xE9", "caf\xE9."}, // a byte past 0x7F is a letter, not a negative char
         {"", ""},
     };

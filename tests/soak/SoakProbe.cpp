@@ -6,7 +6,8 @@
 #include "FakeDwm.h"
 
 #include <windows.h>
-#include <psapi.h>
+
+#include <psapi.h> // needs windows.h first
 
 #include <cstdio>
 #include <string>
@@ -59,7 +60,8 @@ DWORD GdiObjectsOf(HANDLE Process) {
     } Basic{};
     void* Table = nullptr;
     if (!Query || Query(Process, 0 /* ProcessBasicInformation */, &Basic, sizeof Basic, nullptr) != 0 ||
-        !ReadProcessMemory(Process, Basic.PebBaseAddress + 0xF8 /* GdiSharedHandleTable */, &Table, sizeof Table, nullptr) ||
+        !ReadProcessMemory(Process, Basic.PebBaseAddress + 0xF8 /* GdiSharedHandleTable */, &Table, sizeof Table,
+                           nullptr) ||
         !Table)
         return 0;
     std::vector<TEntry> Entries(0x10000);
@@ -102,7 +104,8 @@ int main(int Count, char** Arguments) {
     }
     const DWORD Start = GetTickCount();
     std::vector<TSample> Samples;
-    std::printf("%8s %8s %12s %8s %6s %6s %8s\n", "seconds", "ticks", "working set", "handles", "GDI", "USER", "windows");
+    std::printf("%8s %8s %12s %8s %6s %6s %8s\n", "seconds", "ticks", "working set", "handles", "GDI", "USER",
+                "windows");
     for (int Step = 0; Dwm.Calls() < MinQueries; ++Step) {
         Sleep(1000);
         Dwm.Answer(Step % 10 < 8); // on for 8 s, off for 2 s: hides, shows, paints
@@ -112,12 +115,17 @@ int main(int Count, char** Arguments) {
         GetProcessMemoryInfo(Info.hProcess, &Memory, sizeof Memory);
         DWORD Handles = 0;
         GetProcessHandleCount(Info.hProcess, &Handles);
-        TSample Sample{static_cast<double>(GetTickCount() - Start) / 1000.0, Dwm.Calls(), Memory.WorkingSetSize, Handles,
-                       GdiObjectsOf(Info.hProcess), GetGuiResources(Info.hProcess, GR_USEROBJECTS),
+        TSample Sample{static_cast<double>(GetTickCount() - Start) / 1000.0,
+                       Dwm.Calls(),
+                       Memory.WorkingSetSize,
+                       Handles,
+                       GdiObjectsOf(Info.hProcess),
+                       GetGuiResources(Info.hProcess, GR_USEROBJECTS),
                        WindowsOf(Info.dwProcessId)};
         Samples.push_back(Sample);
-        std::printf("%8.0f %8ld %10.1f MB %8lu %6lu %6lu %8lu\n", Sample.Seconds, Sample.Ticks, static_cast<double>(Sample.WorkingSet) / 1e6,
-                    Sample.Handles, Sample.Gdi, Sample.User, Sample.Windows);
+        std::printf("%8.0f %8ld %10.1f MB %8lu %6lu %6lu %8lu\n", Sample.Seconds, Sample.Ticks,
+                    static_cast<double>(Sample.WorkingSet) / 1e6, Sample.Handles, Sample.Gdi, Sample.User,
+                    Sample.Windows);
         std::fflush(stdout);
     }
     PostMessageA(FindWindowA("TMainForm", nullptr), WM_CLOSE, 0, 0);

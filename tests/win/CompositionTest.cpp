@@ -91,18 +91,18 @@ TEST_P(CompositionStep, HasItsEffect) {
 }
 
 using Calls = std::vector<std::string>;
-INSTANTIATE_TEST_SUITE_P(
-    Table, CompositionStep,
-    testing::Values(TStep{"PaintOnShown", true, TRUE, true, true, {}, true},
-                    TStep{"PaintOffShown", true, FALSE, true, false, {}, false},
-                    TStep{"TickOnHidden", false, TRUE, false, true, Calls{"show", "raise"}, false},
-                    TStep{"TickOnShown", false, TRUE, true, true, Calls{"raise"}, false},
-                    TStep{"TickOffShown", false, FALSE, true, false, Calls{"hide"}, false},
-                    TStep{"TickOffHidden", false, FALSE, false, false, Calls{}, false},
-                    // Any non-zero answer is "on", not only TRUE: all 32 bits count.
-                    TStep{"TickHighBitHidden", false, static_cast<BOOL>(0x80000000), false, true, Calls{"show", "raise"}, false},
-                    TStep{"PaintBit8Shown", true, 0x100, true, true, {}, true}),
-    [](const testing::TestParamInfo<TStep>& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, CompositionStep,
+                         testing::Values(TStep{"PaintOnShown", true, TRUE, true, true, {}, true},
+                                         TStep{"PaintOffShown", true, FALSE, true, false, {}, false},
+                                         TStep{"TickOnHidden", false, TRUE, false, true, Calls{"show", "raise"}, false},
+                                         TStep{"TickOnShown", false, TRUE, true, true, Calls{"raise"}, false},
+                                         TStep{"TickOffShown", false, FALSE, true, false, Calls{"hide"}, false},
+                                         TStep{"TickOffHidden", false, FALSE, false, false, Calls{}, false},
+                                         // Any non-zero answer is "on", not only TRUE: all 32 bits count.
+                                         TStep{"TickHighBitHidden", false, static_cast<BOOL>(0x80000000), false, true,
+                                               Calls{"show", "raise"}, false},
+                                         TStep{"PaintBit8Shown", true, 0x100, true, true, {}, true}),
+                         [](const testing::TestParamInfo<TStep>& Info) { return std::string(Info.param.Name); });
 
 // A query that fails without writing its answer leaves the previous one to decide.
 struct TUnwritten {
@@ -153,7 +153,8 @@ TEST_F(CompositionWatch, BindsTheSystemFoldersLibrary) {
     char Loaded[MAX_PATH] = "", System[MAX_PATH] = "";
     GetModuleFileNameA(Module, Loaded, MAX_PATH);
     GetSystemDirectoryA(System, MAX_PATH);
-    EXPECT_EQ(CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, Loaded, -1, (std::string(System) + "\\dwmapi.dll").c_str(), -1),
+    EXPECT_EQ(CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, Loaded, -1,
+                             (std::string(System) + "\\dwmapi.dll").c_str(), -1),
               CSTR_EQUAL)
         << Loaded;
 }

@@ -67,7 +67,8 @@ TEST_F(OverlaySetUp, HoldsThroughShowsAndHides) {
     GetWindowRect(MainForm->Handle(), &Window);
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &Monitor, 0);
     EXPECT_TRUE(EqualRect(&Window, &Monitor) || (Window.right - Window.left >= Monitor.right - Monitor.left))
-        << "covers the work area: " << Window.left << "," << Window.top << " - " << Window.right << "," << Window.bottom;
+        << "covers the work area: " << Window.left << "," << Window.top << " - " << Window.right << ","
+        << Window.bottom;
 }
 
 } // namespace

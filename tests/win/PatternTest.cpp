@@ -34,8 +34,8 @@ TEST(PatternBitmap, HoldsExactlyTheRasterAndNothingElse) {
     const struct {
         int X, Y;
         TColor Expected;
-    } Corners[] = {{0, 0, KeyColor},    {4094, 0, KeyColor},    {0, 1, clBlack},    {4094, 1, clBlack},
-                   {0, 4093, clBlack},  {4094, 4093, clBlack},  {0, 4094, KeyColor}, {4094, 4094, KeyColor}};
+    } Corners[] = {{0, 0, KeyColor},   {4094, 0, KeyColor},   {0, 1, clBlack},     {4094, 1, clBlack},
+                   {0, 4093, clBlack}, {4094, 4093, clBlack}, {0, 4094, KeyColor}, {4094, 4094, KeyColor}};
     for (const auto& Corner : Corners)
         EXPECT_EQ(Pattern.At(Corner.X, Corner.Y), static_cast<COLORREF>(Corner.Expected))
             << "at (" << Corner.X << ", " << Corner.Y << ")";

@@ -8,7 +8,9 @@
 struct TPixels {
     int Width = 0, Height = 0;
     std::vector<COLORREF> Colors; // row by row, top row first
-    COLORREF At(int X, int Y) const { return Colors[static_cast<size_t>(Y) * static_cast<size_t>(Width) + static_cast<size_t>(X)]; }
+    COLORREF At(int X, int Y) const {
+        return Colors[static_cast<size_t>(Y) * static_cast<size_t>(Width) + static_cast<size_t>(X)];
+    }
 };
 
 // A device bitmap's pixels, through GetDIBits at 32 bits per pixel.

@@ -24,13 +24,9 @@ struct Parser {
     throw EReadError(Format("Line %d: %s", P.Line, What.c_str()));
 }
 
-bool AtEnd(const Parser& P) {
-    return P.Pos >= P.Text.size();
-}
+bool AtEnd(const Parser& P) { return P.Pos >= P.Text.size(); }
 
-char Peek(const Parser& P) {
-    return AtEnd(P) ? '\0' : P.Text[P.Pos];
-}
+char Peek(const Parser& P) { return AtEnd(P) ? '\0' : P.Text[P.Pos]; }
 
 void SkipSpace(Parser& P) {
     while (!AtEnd(P)) {
@@ -50,17 +46,11 @@ void Expect(Parser& P, char C) {
     ++P.Pos;
 }
 
-bool IsDigit(char C) {
-    return C >= '0' && C <= '9';
-}
+bool IsDigit(char C) { return C >= '0' && C <= '9'; }
 
-bool IsIdentStart(char C) {
-    return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_';
-}
+bool IsIdentStart(char C) { return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_'; }
 
-bool IsIdentChar(char C) {
-    return IsIdentStart(C) || IsDigit(C);
-}
+bool IsIdentChar(char C) { return IsIdentStart(C) || IsDigit(C); }
 
 int HexDigit(char C) {
     if (IsDigit(C))
@@ -153,9 +143,7 @@ void SkipDigits(Parser& P) {
         ++P.Pos;
 }
 
-bool AtExponent(const Parser& P) {
-    return Peek(P) == 'e' || Peek(P) == 'E';
-}
+bool AtExponent(const Parser& P) { return Peek(P) == 'e' || Peek(P) == 'E'; }
 
 std::string ExtendedBytes(const Parser& P, const std::string& Number) {
     char* End = nullptr;
@@ -242,9 +230,7 @@ void ParseStringRun(Parser& P, std::u16string& Units) {
     }
 }
 
-bool AtStringStart(const Parser& P) {
-    return Peek(P) == '\'' || Peek(P) == '#';
-}
+bool AtStringStart(const Parser& P) { return Peek(P) == '\'' || Peek(P) == '#'; }
 
 TStoredValue ParseString(Parser& P) {
     std::u16string Units;

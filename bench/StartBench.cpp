@@ -1,0 +1,105 @@
+// From starting the exe to its first painted frame on screen (the top-left black row appears
+// over a window of known colour), against a bare program that paints a black window, plus the
+// pattern build measured in this process. Also the running overlay's peak working set.
+#include "Graphics.h"
+#include "LinePattern.h"
+#include "Underlay.h"
+
+#include <windows.h>
+
+#include <psapi.h> // needs windows.h first
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int Runs = 5;
+
+double Now() {
+    LARGE_INTEGER Count, Frequency;
+    QueryPerformanceCounter(&Count);
+    QueryPerformanceFrequency(&Frequency);
+    return static_cast<double>(Count.QuadPart) * 1000.0 / static_cast<double>(Frequency.QuadPart);
+}
+
+double Median(std::vector<double> Values) {
+    std::sort(Values.begin(), Values.end());
+    return Values[Values.size() / 2];
+}
+
+std::string Folder() {
+    char Path[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, Path, MAX_PATH);
+    std::string Text = Path;
+    return Text.substr(0, Text.find_last_of('\\') + 1);
+}
+
+COLORREF ScreenPixel(int X, int Y) {
+    HDC Screen = GetDC(nullptr);
+    const COLORREF Pixel = GetPixel(Screen, X, Y);
+    ReleaseDC(nullptr, Screen);
+    return Pixel;
+}
+
+struct TStart {
+    double Milliseconds;
+    SIZE_T PeakWorkingSet;
+};
+
+// Starts Exe, times it until screen row 1 turns black, then ends it.
+TStart TimeFirstFrame(const std::string& Exe) {
+    STARTUPINFOA Startup{};
+    Startup.cb = sizeof Startup;
+    PROCESS_INFORMATION Info{};
+    std::string CommandLine = "\"" + Exe + "\"";
+    const double Start = Now();
+    CreateProcessA(Exe.c_str(), &CommandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Startup, &Info);
+    while (ScreenPixel(0, 1) != RGB(0, 0, 0) && Now() - Start < 30000)
+        Sleep(1);
+    const double Took = Now() - Start;
+    Sleep(500);
+    PROCESS_MEMORY_COUNTERS Memory{};
+    GetProcessMemoryInfo(Info.hProcess, &Memory, sizeof Memory);
+    TerminateProcess(Info.hProcess, 0);
+    WaitForSingleObject(Info.hProcess, 10000);
+    CloseHandle(Info.hThread);
+    CloseHandle(Info.hProcess);
+    while (ScreenPixel(0, 1) != TUnderlay::Color && Now() - Start < 60000)
+        Sleep(10);
+    return {Took, Memory.PeakWorkingSetSize};
+}
+
+double BuildPatternOnce() {
+    const double Start = Now();
+    TBitmap* Pattern = nullptr;
+    BuildPattern(Pattern);
+    GdiFlush();
+    const double Took = Now() - Start;
+    delete Pattern;
+    return Took;
+}
+
+} // namespace
+
+int main() {
+    TUnderlay Underlay;
+    std::vector<double> Overlay, Bare, Build;
+    SIZE_T Peak = 0;
+    for (int Run = 0; Run < Runs; ++Run) {
+        const TStart First = TimeFirstFrame(Folder() + "RowVeil.exe");
+        Overlay.push_back(First.Milliseconds);
+        Peak = std::max(Peak, First.PeakWorkingSet);
+        Bare.push_back(TimeFirstFrame(Folder() + "barewindow.exe").Milliseconds);
+        Build.push_back(BuildPatternOnce());
+    }
+    const double Baseline = Median(Bare) + Median(Build);
+    std::printf("start to first painted frame: median %.0f ms over %d runs\n", Median(Overlay), Runs);
+    std::printf("bare window program %.0f ms + pattern build %.0f ms = %.0f ms\n", Median(Bare), Median(Build),
+                Baseline);
+    std::printf("overlay / (bare window + pattern build): %.2fx\n", Median(Overlay) / Baseline);
+    std::printf("peak working set of the running overlay: %.1f MB\n", static_cast<double>(Peak) / 1e6);
+    return 0;
+}
