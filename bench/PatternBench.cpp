@@ -1,8 +1,7 @@
 // Building the line pattern, against the floor it cannot beat on these machines: allocating and
 // first-touching the same 67,076,100 bytes. Both run in this one process, alternately, and the
 // medians are compared, so the machine's speed cancels out of the ratio.
-#include "Graphics.h"
-#include "LinePattern.h"
+#include "Bench.h"
 
 #include <windows.h>
 
@@ -18,35 +17,13 @@ namespace {
 constexpr SIZE_T PatternBytes = SIZE_T{PatternSize} * PatternSize * 4;
 constexpr int Runs = 9;
 
-double Now() {
-    LARGE_INTEGER Count, Frequency;
-    QueryPerformanceCounter(&Count);
-    QueryPerformanceFrequency(&Frequency);
-    return static_cast<double>(Count.QuadPart) * 1000.0 / static_cast<double>(Frequency.QuadPart);
-}
-
-double Median(std::vector<double> Values) {
-    std::sort(Values.begin(), Values.end());
-    return Values[Values.size() / 2];
-}
-
-double BuildOnce() {
-    const double Start = Now();
-    TBitmap* Pattern = nullptr;
-    BuildPattern(Pattern);
-    GdiFlush();
-    const double Took = Now() - Start;
-    delete Pattern;
-    return Took;
-}
-
 double TouchOnce() {
-    const double Start = Now();
+    const double Start = NowMilliseconds();
     auto* Bytes =
         static_cast<unsigned char*>(VirtualAlloc(nullptr, PatternBytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
     std::memset(Bytes, 0xFF, PatternBytes);
     const volatile unsigned char Last = Bytes[PatternBytes - 1]; // the fill must really happen
-    const double Took = Now() - Start;
+    const double Took = NowMilliseconds() - Start;
     (void)Last;
     VirtualFree(Bytes, 0, MEM_RELEASE);
     return Took;
@@ -62,11 +39,11 @@ SIZE_T PeakWorkingSet() {
 
 int main() {
     // The first build comes before anything else, so the peak is the program's own.
-    std::vector<double> Build{BuildOnce()}, Touch;
+    std::vector<double> Build{TimePatternBuild()}, Touch;
     const SIZE_T Peak = PeakWorkingSet();
     for (int Run = 1; Run < Runs; ++Run) {
         Touch.push_back(TouchOnce());
-        Build.push_back(BuildOnce());
+        Build.push_back(TimePatternBuild());
     }
     Touch.push_back(TouchOnce());
     const double Ratio = Median(Build) / Median(Touch);

@@ -1,8 +1,7 @@
 // From starting the exe to its first painted frame on screen (the top-left black row appears
 // over a window of known colour), against a bare program that paints a black window, plus the
 // pattern build measured in this process. Also the running overlay's peak working set.
-#include "Graphics.h"
-#include "LinePattern.h"
+#include "Bench.h"
 #include "Underlay.h"
 
 #include <windows.h>
@@ -17,18 +16,6 @@
 namespace {
 
 constexpr int Runs = 5;
-
-double Now() {
-    LARGE_INTEGER Count, Frequency;
-    QueryPerformanceCounter(&Count);
-    QueryPerformanceFrequency(&Frequency);
-    return static_cast<double>(Count.QuadPart) * 1000.0 / static_cast<double>(Frequency.QuadPart);
-}
-
-double Median(std::vector<double> Values) {
-    std::sort(Values.begin(), Values.end());
-    return Values[Values.size() / 2];
-}
 
 std::string Folder() {
     char Path[MAX_PATH] = "";
@@ -55,11 +42,11 @@ TStart TimeFirstFrame(const std::string& Exe) {
     Startup.cb = sizeof Startup;
     PROCESS_INFORMATION Info{};
     std::string CommandLine = "\"" + Exe + "\"";
-    const double Start = Now();
+    const double Start = NowMilliseconds();
     CreateProcessA(Exe.c_str(), &CommandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Startup, &Info);
-    while (ScreenPixel(0, 1) != RGB(0, 0, 0) && Now() - Start < 30000)
+    while (ScreenPixel(0, 1) != RGB(0, 0, 0) && NowMilliseconds() - Start < 30000)
         Sleep(1);
-    const double Took = Now() - Start;
+    const double Took = NowMilliseconds() - Start;
     Sleep(500);
     PROCESS_MEMORY_COUNTERS Memory{};
     GetProcessMemoryInfo(Info.hProcess, &Memory, sizeof Memory);
@@ -67,19 +54,9 @@ TStart TimeFirstFrame(const std::string& Exe) {
     WaitForSingleObject(Info.hProcess, 10000);
     CloseHandle(Info.hThread);
     CloseHandle(Info.hProcess);
-    while (ScreenPixel(0, 1) != TUnderlay::Color && Now() - Start < 60000)
+    while (ScreenPixel(0, 1) != TUnderlay::Color && NowMilliseconds() - Start < 60000)
         Sleep(10);
     return {Took, Memory.PeakWorkingSetSize};
-}
-
-double BuildPatternOnce() {
-    const double Start = Now();
-    TBitmap* Pattern = nullptr;
-    BuildPattern(Pattern);
-    GdiFlush();
-    const double Took = Now() - Start;
-    delete Pattern;
-    return Took;
 }
 
 } // namespace
@@ -93,7 +70,7 @@ int main() {
         Overlay.push_back(First.Milliseconds);
         Peak = std::max(Peak, First.PeakWorkingSet);
         Bare.push_back(TimeFirstFrame(Folder() + "barewindow.exe").Milliseconds);
-        Build.push_back(BuildPatternOnce());
+        Build.push_back(TimePatternBuild());
     }
     const double Baseline = Median(Bare) + Median(Build);
     std::printf("start to first painted frame: median %.0f ms over %d runs\n", Median(Overlay), Runs);

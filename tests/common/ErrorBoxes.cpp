@@ -1,26 +1,12 @@
 #include "ErrorBoxes.h"
 
+#include "ProcessWindows.h"
+
 #include <algorithm>
 
 namespace {
 
 constexpr int MessageTextId = 0xFFFF; // the static control that holds a message box's text
-
-struct TFindBoxes {
-    DWORD ProcessId;
-    std::vector<HWND> Boxes;
-};
-
-BOOL CALLBACK CollectBox(HWND Wnd, LPARAM Param) {
-    auto* Find = reinterpret_cast<TFindBoxes*>(Param);
-    DWORD Owner = 0;
-    GetWindowThreadProcessId(Wnd, &Owner);
-    char Class[16] = "";
-    GetClassNameA(Wnd, Class, sizeof Class);
-    if (Owner == Find->ProcessId && std::string(Class) == "#32770" && IsWindowVisible(Wnd))
-        Find->Boxes.push_back(Wnd);
-    return TRUE;
-}
 
 std::string WindowText(HWND Wnd) {
     char Text[1024] = "";
@@ -63,9 +49,10 @@ bool HasErrorIcon(HWND Box) {
 } // namespace
 
 std::vector<HWND> FindMessageBoxes(DWORD ProcessId) {
-    TFindBoxes Find{ProcessId, {}};
-    EnumWindows(CollectBox, reinterpret_cast<LPARAM>(&Find));
-    return Find.Boxes;
+    std::vector<HWND> Boxes = ProcessWindows(ProcessId, "#32770");
+    Boxes.erase(std::remove_if(Boxes.begin(), Boxes.end(), [](HWND Box) { return !IsWindowVisible(Box); }),
+                Boxes.end());
+    return Boxes;
 }
 
 TSeenBox ReadMessageBox(HWND Box) {

@@ -1,5 +1,7 @@
 #include "Overlay.h"
 
+#include "ProcessWindows.h"
+
 #include <stdexcept>
 
 namespace {
@@ -7,25 +9,6 @@ namespace {
 void Check(bool Ok, const char* What) {
     if (!Ok)
         throw std::runtime_error(std::string(What) + " failed, error " + std::to_string(GetLastError()));
-}
-
-struct TFindWindow {
-    DWORD ProcessId;
-    const char* ClassName;
-    HWND Found;
-};
-
-BOOL CALLBACK MatchWindow(HWND Wnd, LPARAM Param) {
-    auto* Find = reinterpret_cast<TFindWindow*>(Param);
-    DWORD Owner = 0;
-    GetWindowThreadProcessId(Wnd, &Owner);
-    char Class[64] = "";
-    GetClassNameA(Wnd, Class, sizeof Class);
-    if (Owner == Find->ProcessId && std::string(Class) == Find->ClassName) {
-        Find->Found = Wnd;
-        return FALSE;
-    }
-    return TRUE;
 }
 
 const WORD NeutralLanguage = MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL);
@@ -120,9 +103,8 @@ TOverlayProcess::~TOverlayProcess() {
 }
 
 HWND TOverlayProcess::FindWindowOfClass(const char* ClassName) const {
-    TFindWindow Find{FInfo.dwProcessId, ClassName, nullptr};
-    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&Find));
-    return Find.Found;
+    const std::vector<HWND> Found = ProcessWindows(FInfo.dwProcessId, ClassName);
+    return Found.empty() ? nullptr : Found.front();
 }
 
 HWND TOverlayProcess::WaitForWindow(const char* ClassName, DWORD Timeout) const {

@@ -1,4 +1,5 @@
 #include "StoredForm.h"
+#include "StoredValues.h"
 #include "SysUtils.h"
 
 #include <gtest/gtest.h>
@@ -11,70 +12,6 @@
 using namespace std::string_literals;
 
 namespace {
-
-TStoredValue Kind(TValueKind K) {
-    TStoredValue V;
-    V.Kind = K;
-    return V;
-}
-
-TStoredValue Int(int64_t I) {
-    TStoredValue V = Kind(TValueKind::Integer);
-    V.Int = I;
-    return V;
-}
-
-TStoredValue Bytes(TValueKind K, std::string B) {
-    TStoredValue V = Kind(K);
-    V.Bytes = std::move(B);
-    return V;
-}
-
-TStoredValue Str(std::string S) { return Bytes(TValueKind::String, std::move(S)); }
-
-TStoredValue Ident(std::string S) { return Bytes(TValueKind::Ident, std::move(S)); }
-
-TStoredValue Set(std::vector<std::string> Names) {
-    TStoredValue V = Kind(TValueKind::Set);
-    V.Names = std::move(Names);
-    return V;
-}
-
-TStoredValue List(std::vector<TStoredValue> Items) {
-    TStoredValue V = Kind(TValueKind::List);
-    V.Items = std::move(Items);
-    return V;
-}
-
-TStoredValue Wide(std::u16string S) {
-    TStoredValue V = Kind(TValueKind::WString);
-    V.Wide = std::move(S);
-    return V;
-}
-
-TStoredCollectionItem Item(std::vector<TStoredProperty> Props, bool HasIndex = false, int64_t Index = 0) {
-    TStoredCollectionItem I;
-    I.HasIndex = HasIndex;
-    I.Index = Index;
-    I.Properties = std::move(Props);
-    return I;
-}
-
-TStoredValue Collection(std::vector<TStoredCollectionItem> Items) {
-    TStoredValue V = Kind(TValueKind::Collection);
-    V.CollectionItems = std::move(Items);
-    return V;
-}
-
-TStoredObject Obj(std::string ClassName, std::string Name, std::vector<TStoredProperty> Props,
-                  std::vector<TStoredObject> Children = {}) {
-    TStoredObject O;
-    O.ClassName = std::move(ClassName);
-    O.Name = std::move(Name);
-    O.Properties = std::move(Props);
-    O.Children = std::move(Children);
-    return O;
-}
 
 TStoredObject Read(const std::string& Stream) {
     // A buffer of exactly this size, so a sanitizer build catches any read past it.
