@@ -17,7 +17,7 @@ namespace {
 
 struct TSample {
     double Seconds;
-    LONG Ticks;
+    LONG Queries;
     SIZE_T WorkingSet;
     DWORD Handles, Gdi, User, Windows;
 };
@@ -104,30 +104,32 @@ int main(int Count, char** Arguments) {
     }
     const DWORD Start = GetTickCount();
     std::vector<TSample> Samples;
-    std::printf("%8s %8s %12s %8s %6s %6s %8s\n", "seconds", "ticks", "working set", "handles", "GDI", "USER",
+    std::printf("%8s %8s %12s %8s %6s %6s %8s\n", "seconds", "queries", "working set", "handles", "GDI", "USER",
                 "windows");
-    for (int Step = 0; Dwm.Calls() < MinQueries; ++Step) {
-        Sleep(1000);
-        Dwm.Answer(Step % 10 < 8); // on for 8 s, off for 2 s: hides, shows, paints
-        if (Step % 10 != 9)
-            continue;
+    const auto Sample = [&] {
         PROCESS_MEMORY_COUNTERS Memory{};
         GetProcessMemoryInfo(Info.hProcess, &Memory, sizeof Memory);
         DWORD Handles = 0;
         GetProcessHandleCount(Info.hProcess, &Handles);
-        TSample Sample{static_cast<double>(GetTickCount() - Start) / 1000.0,
-                       Dwm.Calls(),
-                       Memory.WorkingSetSize,
-                       Handles,
-                       GdiObjectsOf(Info.hProcess),
-                       GetGuiResources(Info.hProcess, GR_USEROBJECTS),
-                       WindowsOf(Info.dwProcessId)};
-        Samples.push_back(Sample);
-        std::printf("%8.0f %8ld %10.1f MB %8lu %6lu %6lu %8lu\n", Sample.Seconds, Sample.Ticks,
-                    static_cast<double>(Sample.WorkingSet) / 1e6, Sample.Handles, Sample.Gdi, Sample.User,
-                    Sample.Windows);
+        const TSample Taken{static_cast<double>(GetTickCount() - Start) / 1000.0,
+                            Dwm.Calls(),
+                            Memory.WorkingSetSize,
+                            Handles,
+                            GdiObjectsOf(Info.hProcess),
+                            GetGuiResources(Info.hProcess, GR_USEROBJECTS),
+                            WindowsOf(Info.dwProcessId)};
+        Samples.push_back(Taken);
+        std::printf("%8.0f %8ld %10.1f MB %8lu %6lu %6lu %8lu\n", Taken.Seconds, Taken.Queries,
+                    static_cast<double>(Taken.WorkingSet) / 1e6, Taken.Handles, Taken.Gdi, Taken.User, Taken.Windows);
         std::fflush(stdout);
+    };
+    for (int Step = 0; Dwm.Calls() < MinQueries; ++Step) {
+        Sleep(1000);
+        Dwm.Answer(Step % 10 < 8); // on for 8 s, off for 2 s: hides, shows, paints
+        if (Step % 10 == 9)
+            Sample();
     }
+    Sample();
     PostMessageA(FindWindowA("TMainForm", nullptr), WM_CLOSE, 0, 0);
     WaitForSingleObject(Info.hProcess, 10000);
     DWORD ExitCode = STILL_ACTIVE;
@@ -139,7 +141,7 @@ int main(int Count, char** Arguments) {
     const TSample& Last = Samples.back();
     const bool Flat = Last.WorkingSet <= First.WorkingSet + 2 * 1024 * 1024 && Last.Handles <= First.Handles &&
                       Last.Gdi <= First.Gdi && Last.User <= First.User && Last.Windows <= First.Windows;
-    std::printf("%ld queries (ticks and paints) in %.0f s; exit code %lu; %s\n", Last.Ticks, Last.Seconds, ExitCode,
+    std::printf("%ld queries (ticks and paints) in %.0f s; exit code %lu; %s\n", Last.Queries, Last.Seconds, ExitCode,
                 Flat ? "flat" : "GROWING");
     return Flat && ExitCode == 0 ? 0 : 1;
 }
