@@ -49,6 +49,7 @@ public:
     // Asks the form to close: the main form's close ends the application, any other hides.
     void Close();
 
+    // What the stored form sets; the window takes caption and size when it is made.
     std::string Caption;
     int ClientWidth = 0;
     int ClientHeight = 0;
