@@ -64,8 +64,8 @@ void TCanvas::SetHandle(HDC DC) {
 void TCanvas::RealizePen() {
     if (FRealizedPen && FRealizedChanges == FPen.FChanges)
         return;
-    LOGPEN Spec{PS_SOLID, {FPen.Width(), 0}, ColorToRGB(FPen.Color())};
-    HPEN Pen = CreatePenIndirect(&Spec);
+    LOGPEN Logical{PS_SOLID, {FPen.Width(), 0}, ColorToRGB(FPen.Color())};
+    HPEN Pen = CreatePenIndirect(&Logical);
     HGDIOBJ Previous = SelectObject(Handle(), Pen);
     if (!FOriginalPen)
         FOriginalPen = Previous;
