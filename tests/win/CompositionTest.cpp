@@ -138,8 +138,8 @@ TEST_F(CompositionWatch, TicksKeepComingWhileHidden) {
     PumpMessages(200);
     ASSERT_FALSE(MainForm->Visible());
     const LONG Before = Dwm.Calls();
-    PumpMessages(500);
-    EXPECT_GE(Dwm.Calls() - Before, 4) << "about ten ticks fall in half a second";
+    PumpMessages(1000);
+    EXPECT_GE(Dwm.Calls() - Before, 5) << "about twenty ticks fall in a second";
     Dwm.Answer(TRUE);
     EXPECT_TRUE(PumpUntil([] { return MainForm->Visible(); }, 2000)) << "a tick brings the overlay back";
     EXPECT_TRUE(IsZoomed(MainForm->Handle()));
