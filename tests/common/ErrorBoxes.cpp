@@ -107,13 +107,3 @@ std::vector<TSeenBox> TBoxWatcher::Seen() const {
     std::lock_guard<std::mutex> Guard(FLock);
     return FSeen;
 }
-
-bool TBoxWatcher::WaitFor(size_t Count, DWORD Timeout) const {
-    const DWORD Start = GetTickCount();
-    while (Seen().size() < Count) {
-        if (GetTickCount() - Start > Timeout)
-            return false;
-        Sleep(20);
-    }
-    return true;
-}

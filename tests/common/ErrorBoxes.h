@@ -35,8 +35,6 @@ public:
     std::vector<TSeenBox> Seen() const;
     // The most boxes ever open at the same time.
     size_t MostOpen() const { return FMostOpen; }
-    // Waits (without pumping this thread's messages) until Count boxes have been seen.
-    bool WaitFor(size_t Count, DWORD Timeout) const;
 
 private:
     void Watch();

@@ -8,14 +8,6 @@
 
 namespace {
 
-template <class TDone>
-bool WaitFor(TDone Done, DWORD Timeout = 5000) {
-    const DWORD Start = GetTickCount();
-    while (!Done() && GetTickCount() - Start < Timeout)
-        Sleep(10);
-    return Done();
-}
-
 void ExpectOverlay(HWND Form, HWND App, const char* Phase) {
     EXPECT_TRUE(IsWindowVisible(Form) && IsZoomed(Form)) << Phase << ": shown maximized";
     for (const TFact& Fact : OverlayEndState(Form, App))

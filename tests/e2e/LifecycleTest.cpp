@@ -7,13 +7,6 @@
 
 namespace {
 
-bool WaitVisible(HWND Wnd, DWORD Timeout = 10000) {
-    const DWORD Start = GetTickCount();
-    while (!IsWindowVisible(Wnd) && GetTickCount() - Start < Timeout)
-        Sleep(20);
-    return IsWindowVisible(Wnd) != 0;
-}
-
 // A close request, to the form or to the application window, ends the program with code 0.
 class CloseRequest : public testing::TestWithParam<const char*> {};
 
@@ -22,7 +15,7 @@ TEST_P(CloseRequest, EndsTheProgramWithExitCodeZero) {
     TBoxWatcher Boxes(Overlay.Id());
     HWND Form = Overlay.WaitForWindow("TMainForm");
     ASSERT_NE(Form, nullptr);
-    ASSERT_TRUE(WaitVisible(Form)) << "the run step shows the form";
+    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(Form) != 0; })) << "the run step shows the form";
     HWND Target = Overlay.FindWindowOfClass(GetParam());
     ASSERT_NE(Target, nullptr);
     PostMessageA(Target, WM_CLOSE, 0, 0);
@@ -35,7 +28,8 @@ INSTANTIATE_TEST_SUITE_P(To, CloseRequest, testing::Values("TMainForm", "TApplic
 TEST(EndOfSession, ConsentsAndEndsTheProcessWithExitCodeZero) {
     TOverlayProcess Overlay;
     HWND Form = Overlay.WaitForWindow("TMainForm");
-    ASSERT_TRUE(Form && WaitVisible(Form));
+    ASSERT_NE(Form, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(Form) != 0; }));
     HWND App = Overlay.FindWindowOfClass("TApplication");
     DWORD_PTR Answer = 0;
     ASSERT_NE(SendMessageTimeoutA(App, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, 5000, &Answer), 0);

@@ -15,6 +15,13 @@ const WORD NeutralLanguage = MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL);
 
 } // namespace
 
+bool WaitFor(const std::function<bool()>& Done, DWORD Timeout) {
+    const DWORD Start = GetTickCount();
+    while (!Done() && GetTickCount() - Start < Timeout)
+        Sleep(10);
+    return Done();
+}
+
 std::string BuiltFolder() {
     char Path[MAX_PATH] = "";
     GetModuleFileNameA(nullptr, Path, MAX_PATH);
@@ -108,11 +115,8 @@ HWND TOverlayProcess::FindWindowOfClass(const char* ClassName) const {
 }
 
 HWND TOverlayProcess::WaitForWindow(const char* ClassName, DWORD Timeout) const {
-    const DWORD Start = GetTickCount();
-    HWND Found = nullptr;
-    while (!(Found = FindWindowOfClass(ClassName)) && GetTickCount() - Start < Timeout)
-        Sleep(20);
-    return Found;
+    WaitFor([&] { return FindWindowOfClass(ClassName) != nullptr; }, Timeout);
+    return FindWindowOfClass(ClassName);
 }
 
 DWORD TOverlayProcess::WaitForExit(DWORD Timeout) const {

@@ -11,15 +11,6 @@
 
 namespace {
 
-bool WaitUntil(bool (*Done)(HWND), HWND Wnd, DWORD Timeout = 10000) {
-    const DWORD Start = GetTickCount();
-    while (!Done(Wnd) && GetTickCount() - Start < Timeout)
-        Sleep(20);
-    return Done(Wnd);
-}
-
-bool ShownMaximized(HWND Wnd) { return IsWindowVisible(Wnd) && IsZoomed(Wnd); }
-
 class RunningOverlay : public testing::Test {
 protected:
     TUnderlay Underlay; // first, so the overlay starts above it
@@ -28,7 +19,8 @@ protected:
     void SetUp() override {
         Form = Overlay.WaitForWindow("TMainForm");
         ASSERT_NE(Form, nullptr);
-        ASSERT_TRUE(WaitUntil(ShownMaximized, Form)) << "the overlay comes up maximized";
+        ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(Form) && IsZoomed(Form); }))
+            << "the overlay comes up maximized";
         Sleep(300); // painted
     }
 };
@@ -111,9 +103,7 @@ TEST_F(RunningOverlay, LetsTheMouseThroughOnEveryRow) {
     Click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
     Click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
     SendInput(2, Click, sizeof(INPUT));
-    const DWORD Start = GetTickCount();
-    while (Underlay.Clicks() == 0 && GetTickCount() - Start < 5000)
-        Sleep(20);
+    WaitFor([&] { return Underlay.Clicks() > 0; });
     EXPECT_EQ(Underlay.Clicks(), 1) << "a click on a black row reaches the window below";
 }
 

@@ -18,9 +18,10 @@ TEST(PatternRaster, HasTheAgreedSizeRowsAndCounts) {
 
     long long Key = 0, Black = 0;
     for (int Y = 0; Y < PatternSize; ++Y)
-        for (int X = 0; X < PatternSize; ++X)
-            (PatternPixel(X, Y) == KeyColor ? Key : Black) +=
-                PatternPixel(X, Y) == KeyColor || PatternPixel(X, Y) == clBlack;
+        for (int X = 0; X < PatternSize; ++X) {
+            Key += PatternPixel(X, Y) == KeyColor;
+            Black += PatternPixel(X, Y) == clBlack;
+        }
     EXPECT_EQ(Key, 8386560);
     EXPECT_EQ(Black, 8382465);
     EXPECT_EQ(Key + Black, 4095LL * 4095LL) << "no pixel of any other colour";
