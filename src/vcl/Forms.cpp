@@ -27,6 +27,26 @@ DWORD BorderStyleBits(TFormBorderStyle Style) {
     return Style == bsNone ? WS_POPUP : WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 }
 
+// Where the system puts a maximized window: a captioned or overlapped window fills its monitor's
+// work area, any other window (a borderless popup such as the overlay) the whole monitor; a frame
+// lies just outside that area, the caption's border not counted.
+RECT MaximizedRect(HWND Wnd) {
+    MONITORINFO Monitor{};
+    Monitor.cbSize = sizeof Monitor;
+    GetMonitorInfoA(MonitorFromWindow(Wnd, MONITOR_DEFAULTTONEAREST), &Monitor);
+    const auto Style = static_cast<DWORD>(GetWindowLongA(Wnd, GWL_STYLE));
+    const bool Captioned = (Style & WS_CAPTION) == WS_CAPTION;
+    RECT Area = Captioned || !(Style & WS_POPUP) ? Monitor.rcWork : Monitor.rcMonitor;
+    RECT Frame{};
+    AdjustWindowRectEx(&Frame, Captioned ? Style & ~DWORD{WS_BORDER} : Style, FALSE,
+                       static_cast<DWORD>(GetWindowLongA(Wnd, GWL_EXSTYLE)));
+    Area.left += Frame.left;
+    Area.top += Frame.top;
+    Area.right += Frame.right;
+    Area.bottom += Frame.bottom;
+    return Area;
+}
+
 struct TPaintScope {
     explicit TPaintScope(HWND AWnd) : Wnd(AWnd), DC(BeginPaint(AWnd, &Paint)) {}
     ~TPaintScope() { EndPaint(Wnd, &Paint); }
@@ -289,14 +309,26 @@ void TForm::CreateHandle() {
     FHandle = CreateTargetWindow(Params, this);
 }
 
-int TForm::ShowCommand() const {
+void TForm::ShowInState() {
     switch (FWindowState) {
-    case wsMaximized:
-        return SW_SHOWMAXIMIZED;
+    case wsMaximized: {
+        // No show command maximizes without activating (SW_SHOWMAXIMIZED activates), so the
+        // window is made maximized first, as it is (marked, and placed where the system puts a
+        // maximized window), then shown in that state.
+        const auto Style = static_cast<DWORD>(GetWindowLongA(FHandle, GWL_STYLE));
+        if (!(Style & WS_MAXIMIZE))
+            SetWindowLongA(FHandle, GWL_STYLE, static_cast<LONG>(Style | WS_MAXIMIZE));
+        const RECT Area = MaximizedRect(FHandle);
+        SetWindowPos(FHandle, nullptr, Area.left, Area.top, Area.right - Area.left, Area.bottom - Area.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+        ShowWindow(FHandle, SW_SHOWNA);
+        break;
+    }
     case wsMinimized:
-        return SW_SHOWMINNOACTIVE; // minimized without taking the focus: it never covers the screen
+        ShowWindow(FHandle, SW_SHOWMINNOACTIVE); // it never covers the screen
+        break;
     default:
-        return SW_SHOWNORMAL;
+        ShowWindow(FHandle, SW_SHOWNOACTIVATE);
     }
 }
 
@@ -306,7 +338,8 @@ void TForm::SetVisible(bool Value) {
     FVisible = Value;
     const bool IsMainForm = Application && Application->MainForm() == this;
     if (Value) {
-        ShowWindow(Handle(), ShowCommand());
+        Handle();
+        ShowInState();
         if (IsMainForm)
             ShowWindow(Application->Handle(), SW_SHOWNOACTIVATE);
     } else if (FHandle) {
@@ -321,10 +354,21 @@ void TForm::SetWindowState(TWindowState Value) {
         return;
     FWindowState = Value;
     if (FVisible && FHandle)
-        ShowWindow(FHandle, ShowCommand());
+        ShowInState();
 }
 
-void TForm::BringToFront() { SetWindowPos(Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
+void TForm::BringToFront() {
+    HWND Wnd = Handle();
+    // Raising the first window changes nothing, and under some window systems still costs a
+    // round trip at every call: skip it when nothing lies above.
+    if (!GetWindow(Wnd, GW_HWNDPREV))
+        return;
+    // A stay-on-top form asks for the top of its band as HWND_TOPMOST, which Windows treats as
+    // HWND_TOP for a window already topmost. With HWND_TOP, Wine keeps an owned window just above
+    // its owner and so leaves the form in place whenever the owner lies right below the band.
+    SetWindowPos(Wnd, FFormStyle == fsStayOnTop ? HWND_TOPMOST : HWND_TOP, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+}
 
 void TForm::SetFormStyle(TFormStyle Value) {
     if (FFormStyle == Value)

@@ -28,12 +28,15 @@ public:
     HWND Handle();
     bool HandleAllocated() const { return FHandle != nullptr; }
 
+    // A form never activates itself: shown, re-shown or raised, it leaves the foreground and the
+    // keyboard with whatever program the user is working in.
     bool Visible() const { return FVisible; }
     void SetVisible(bool Value);
     // While hidden, this only records the state; every later show uses it.
     TWindowState WindowState() const { return FWindowState; }
     void SetWindowState(TWindowState Value);
-    // Raises the window to the top of its band (HWND_TOP, no move, no size).
+    // Raises the window to the top of its band (HWND_TOP, no move, no size) when anything lies
+    // above it.
     void BringToFront();
     // Both act on the live window in place; neither ever re-creates it.
     TFormStyle FormStyle() const { return FFormStyle; }
@@ -68,7 +71,8 @@ private:
     LRESULT WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) override;
     void CreateHandle();
     void ScaleForDisplay();
-    int ShowCommand() const;
+    // Shows the window in the state WindowState names, without activating it.
+    void ShowInState();
 
     HWND FHandle = nullptr;
     TCanvas FCanvas;

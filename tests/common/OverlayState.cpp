@@ -39,3 +39,10 @@ std::vector<TFact> OverlayEndState(HWND Form, HWND App) {
         {"application window has no owner", YesNo(GetWindow(App, GW_OWNER) == nullptr), "yes"},
     };
 }
+
+RECT MonitorArea(HWND Wnd) {
+    MONITORINFO Monitor{};
+    Monitor.cbSize = sizeof Monitor;
+    GetMonitorInfoA(MonitorFromWindow(Wnd, MONITOR_DEFAULTTONEAREST), &Monitor);
+    return Monitor.rcMonitor;
+}

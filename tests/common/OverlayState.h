@@ -15,3 +15,6 @@ struct TFact {
 
 // Form: the overlay window; App: the application window that owns it.
 std::vector<TFact> OverlayEndState(HWND Form, HWND App);
+
+// The whole rectangle of the monitor the window is on: where a maximized borderless popup lies.
+RECT MonitorArea(HWND Wnd);

@@ -30,7 +30,9 @@ TEST_F(RunningOverlay, HasTheOverlayEndState) {
         EXPECT_EQ(Fact.Seen, Fact.Expected) << Fact.What;
     RECT Window;
     GetWindowRect(Form, &Window);
-    EXPECT_EQ(Window.right - Window.left, GetSystemMetrics(SM_CXSCREEN)) << "covers the screen's width";
+    const RECT Screen = MonitorArea(Form);
+    EXPECT_TRUE(EqualRect(&Window, &Screen)) << "covers the whole monitor, as a maximized popup does: " << Window.left
+                                             << "," << Window.top << " - " << Window.right << "," << Window.bottom;
 }
 
 // The screen's pixels in a rectangle, as COLORREF values.

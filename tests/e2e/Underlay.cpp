@@ -1,54 +1,26 @@
 #include "Underlay.h"
 
-namespace {
-TUnderlay* Current = nullptr; // one underlay at a time: its window procedure finds it here
-}
+std::atomic<int> TUnderlay::FClicks{0};
 
-TUnderlay::TUnderlay() : FThread([this] { Run(); }) {
-    while (!FHandle)
-        Sleep(10);
+TUnderlay::TUnderlay()
+    : FWindow([] {
+          TWindowThread::RegisterProbeClass("ProbeUnderlay", WndProc, CreateSolidBrush(Color));
+          HWND Wnd = CreateWindowExA(0, "ProbeUnderlay", "Underlay", WS_POPUP | WS_VISIBLE, 0, 0,
+                                     GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr,
+                                     GetModuleHandleA(nullptr), nullptr);
+          UpdateWindow(Wnd);
+          return Wnd;
+      }) {
+    FClicks = 0;
     Sleep(300); // mapped and painted
 }
 
-TUnderlay::~TUnderlay() {
-    PostMessageA(FHandle, WM_CLOSE, 0, 0);
-    FThread.join();
-}
+TUnderlay::~TUnderlay() = default;
 
 LRESULT CALLBACK TUnderlay::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
-    switch (Msg) {
-    case WM_LBUTTONDOWN:
-        ++Current->FClicks;
+    if (Msg == WM_LBUTTONDOWN) {
+        ++FClicks;
         return 0;
-    case WM_CLOSE:
-        DestroyWindow(Wnd);
-        return 0;
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-    default:
-        return DefWindowProcA(Wnd, Msg, WParam, LParam);
     }
-}
-
-void TUnderlay::Run() {
-    Current = this;
-    WNDCLASSA Class{};
-    Class.lpfnWndProc = WndProc;
-    Class.hInstance = GetModuleHandleA(nullptr);
-    Class.hbrBackground = CreateSolidBrush(Color);
-    Class.lpszClassName = "ProbeUnderlay";
-    RegisterClassA(&Class);
-    HWND Wnd =
-        CreateWindowExA(0, "ProbeUnderlay", "Underlay", WS_POPUP | WS_VISIBLE, 0, 0, GetSystemMetrics(SM_CXSCREEN),
-                        GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, Class.hInstance, nullptr);
-    UpdateWindow(Wnd);
-    FHandle = Wnd;
-    MSG Msg;
-    while (GetMessageA(&Msg, nullptr, 0, 0) > 0) {
-        TranslateMessage(&Msg);
-        DispatchMessageA(&Msg);
-    }
-    UnregisterClassA("ProbeUnderlay", Class.hInstance);
-    DeleteObject(Class.hbrBackground);
+    return TWindowThread::ProbeDefWindowProc(Wnd, Msg, WParam, LParam);
 }

@@ -2,10 +2,7 @@
 // counts the clicks it gets: what lies under the overlay, from the overlay's point of view.
 #pragma once
 
-#include <windows.h>
-
-#include <atomic>
-#include <thread>
+#include "WindowThread.h"
 
 class TUnderlay {
 public:
@@ -15,13 +12,11 @@ public:
     TUnderlay(const TUnderlay&) = delete;
     TUnderlay& operator=(const TUnderlay&) = delete;
 
-    HWND Handle() const { return FHandle; }
+    HWND Handle() const { return FWindow.Handle(); }
     int Clicks() const { return FClicks; }
 
 private:
     static LRESULT CALLBACK WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
-    void Run();
-    std::atomic<HWND> FHandle{nullptr};
-    std::atomic<int> FClicks{0};
-    std::thread FThread;
+    static std::atomic<int> FClicks; // one underlay at a time
+    TWindowThread FWindow;
 };

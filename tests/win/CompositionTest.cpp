@@ -8,27 +8,28 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
 // Every window call that reaches the form while a test watches, as the system reports it
-// (WM_WINDOWPOSCHANGING): shows, hides, z-order-only raises, and anything else as "move".
+// (WM_WINDOWPOSCHANGING): shows, hides, z-order-only raises, and anything else as "place"; all but
+// hides marked "activating" unless they carry SWP_NOACTIVATE.
 std::vector<std::string> WindowCalls;
 WNDPROC FormProc = nullptr;
 
 LRESULT CALLBACK RecordCalls(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     if (Msg == WM_WINDOWPOSCHANGING) {
         const UINT Flags = reinterpret_cast<const WINDOWPOS*>(LParam)->flags;
-        if (Flags & SWP_SHOWWINDOW)
-            WindowCalls.push_back("show");
-        else if (Flags & SWP_HIDEWINDOW)
-            WindowCalls.push_back("hide");
-        else if (!(Flags & SWP_NOZORDER) && (Flags & SWP_NOMOVE) && (Flags & SWP_NOSIZE))
-            WindowCalls.push_back("raise");
-        else
-            WindowCalls.push_back("move");
+        std::string Call = Flags & SWP_SHOWWINDOW                                                    ? "show"
+                           : Flags & SWP_HIDEWINDOW                                                  ? "hide"
+                           : !(Flags & SWP_NOZORDER) && (Flags & SWP_NOMOVE) && (Flags & SWP_NOSIZE) ? "raise"
+                                                                                                     : "place";
+        if (!(Flags & (SWP_NOACTIVATE | SWP_HIDEWINDOW)))
+            Call += " activating";
+        WindowCalls.push_back(Call);
     }
     return CallWindowProcA(FormProc, Wnd, Msg, WParam, LParam);
 }
@@ -65,6 +66,24 @@ struct TStep {
     bool ShownAfter;
     std::vector<std::string> Calls; // for ticks
     bool Drawn;                     // for paints
+    bool Covered = false;           // a topmost window of the test lies above the form
+};
+
+// A topmost window shown above everything the test has made, for as long as it lives.
+class TCover {
+public:
+    TCover() {
+        FWnd = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "STATIC", "Cover", WS_POPUP, 0, 0, 100, 100, nullptr,
+                               nullptr, nullptr, nullptr);
+        SetWindowPos(FWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    }
+    ~TCover() { DestroyWindow(FWnd); }
+    TCover(const TCover&) = delete;
+    TCover& operator=(const TCover&) = delete;
+    HWND Handle() const { return FWnd; }
+
+private:
+    HWND FWnd;
 };
 
 void PrintTo(const TStep& Step, std::ostream* Out) { *Out << Step.Name; }
@@ -74,6 +93,11 @@ class CompositionStep : public CompositionWatch, public testing::WithParamInterf
 TEST_P(CompositionStep, HasItsEffect) {
     const TStep& Step = GetParam();
     Place(Step.ShownBefore);
+    std::unique_ptr<TCover> Cover;
+    if (Step.Covered) {
+        Cover.reset(new TCover);
+        ASSERT_EQ(GetWindow(MainForm->Handle(), GW_HWNDPREV), Cover->Handle());
+    }
     Dwm.Answer(Step.Answer);
     const LONG CallsBefore = Dwm.Calls();
     if (Step.Paint) {
@@ -87,6 +111,7 @@ TEST_P(CompositionStep, HasItsEffect) {
     EXPECT_EQ(IsWindowVisible(MainForm->Handle()) != 0, Step.ShownAfter);
     if (Step.ShownAfter) {
         EXPECT_TRUE(IsZoomed(MainForm->Handle()));
+        EXPECT_EQ(GetWindow(MainForm->Handle(), GW_HWNDPREV), nullptr) << "nothing lies above the overlay";
     }
 }
 
@@ -94,13 +119,18 @@ using Calls = std::vector<std::string>;
 INSTANTIATE_TEST_SUITE_P(Table, CompositionStep,
                          testing::Values(TStep{"PaintOnShown", true, TRUE, true, true, {}, true},
                                          TStep{"PaintOffShown", true, FALSE, true, false, {}, false},
-                                         TStep{"TickOnHidden", false, TRUE, false, true, Calls{"show", "raise"}, false},
-                                         TStep{"TickOnShown", false, TRUE, true, true, Calls{"raise"}, false},
+                                         // Shown maximized without activating; raised only when covered.
+                                         TStep{"TickOnHidden", false, TRUE, false, true, Calls{"place", "show"}, false},
+                                         TStep{"TickOnHiddenCovered", false, TRUE, false, true,
+                                               Calls{"place", "show", "raise"}, false, true},
+                                         TStep{"TickOnShown", false, TRUE, true, true, Calls{}, false},
+                                         TStep{"TickOnShownCovered", false, TRUE, true, true, Calls{"raise"}, false,
+                                               true},
                                          TStep{"TickOffShown", false, FALSE, true, false, Calls{"hide"}, false},
                                          TStep{"TickOffHidden", false, FALSE, false, false, Calls{}, false},
                                          // Any non-zero answer is "on", not only TRUE: all 32 bits count.
                                          TStep{"TickHighBitHidden", false, static_cast<BOOL>(0x80000000), false, true,
-                                               Calls{"show", "raise"}, false},
+                                               Calls{"place", "show"}, false},
                                          TStep{"PaintBit8Shown", true, 0x100, true, true, {}, true}),
                          [](const testing::TestParamInfo<TStep>& Info) { return std::string(Info.param.Name); });
 

@@ -63,12 +63,11 @@ TEST_F(OverlaySetUp, HoldsThroughShowsAndHides) {
     ExpectEndState("after hide and show");
     EXPECT_TRUE(IsZoomed(MainForm->Handle()));
 
-    RECT Window, Monitor;
+    RECT Window;
     GetWindowRect(MainForm->Handle(), &Window);
-    SystemParametersInfoA(SPI_GETWORKAREA, 0, &Monitor, 0);
-    EXPECT_TRUE(EqualRect(&Window, &Monitor) || (Window.right - Window.left >= Monitor.right - Monitor.left))
-        << "covers the work area: " << Window.left << "," << Window.top << " - " << Window.right << ","
-        << Window.bottom;
+    const RECT Screen = MonitorArea(MainForm->Handle());
+    EXPECT_TRUE(EqualRect(&Window, &Screen)) << "covers the whole monitor, as a maximized popup does: " << Window.left
+                                             << "," << Window.top << " - " << Window.right << "," << Window.bottom;
 }
 
 } // namespace

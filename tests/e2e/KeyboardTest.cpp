@@ -1,0 +1,98 @@
+// The overlay beside a program the user types into: it never takes the foreground or the
+// keyboard, not at start, not at a tick, not when it comes back, and it still rises above a
+// topmost window within a tick.
+#include "FakeDwm.h"
+#include "Overlay.h"
+#include "WindowThread.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class BesideATextBox : public testing::Test {
+protected:
+    TFakeDwm Dwm;
+    TTextBox Box; // the user's program, in the foreground before the overlay starts
+    HWND Form = nullptr;
+
+    void SetUp() override {
+        ASSERT_TRUE(HoldsTheKeyboard()) << "the text box has the foreground to begin with";
+        FOverlay.reset(new TOverlayProcess);
+        Form = FOverlay->WaitForWindow("TMainForm");
+        ASSERT_NE(Form, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(Form) && IsZoomed(Form); }));
+    }
+    void TearDown() override {
+        if (Form)
+            PostMessageA(Form, WM_CLOSE, 0, 0);
+        if (FOverlay) {
+            EXPECT_EQ(FOverlay->WaitForExit(), 0u);
+        }
+    }
+
+    bool HoldsTheKeyboard() const { return TTextBox::Foreground() == Box.Handle() && Box.Focus() == Box.Edit(); }
+
+    // Watches the foreground for Queries more queries of the overlay (ticks and paints): the
+    // text box holds it throughout.
+    void ExpectTheBoxKeepsTheKeyboard(const char* Phase, LONG Queries = 20) {
+        const LONG Start = Dwm.Calls();
+        int Samples = 0;
+        while (Dwm.Calls() < Start + Queries && Samples < 3000) {
+            ASSERT_TRUE(HoldsTheKeyboard())
+                << Phase << ": after " << Dwm.Calls() - Start << " queries the foreground is " << TTextBox::Foreground()
+                << (TTextBox::Foreground() == Form ? ", the overlay" : "");
+            ++Samples;
+            Sleep(5);
+        }
+        ASSERT_GE(Dwm.Calls(), Start + Queries) << Phase << ": the overlay went on ticking";
+    }
+
+    // Keys typed now reach the text box.
+    void ExpectTypingArrives(const char* Phase, const std::string& Keys) {
+        const std::string Before = Box.Text();
+        TTextBox::Type(Keys);
+        EXPECT_TRUE(WaitFor([&] { return Box.Text() == Before + Keys; }))
+            << Phase << ": the text box holds \"" << Box.Text() << "\"";
+    }
+
+private:
+    std::unique_ptr<TOverlayProcess> FOverlay;
+};
+
+TEST_F(BesideATextBox, KeepsTheKeyboardFromStartAndAtEveryTick) {
+    ExpectTheBoxKeepsTheKeyboard("running");
+    ExpectTypingArrives("running", "rowveil");
+}
+
+TEST_F(BesideATextBox, KeepsTheKeyboardWhenCompositionComesBack) {
+    Dwm.Answer(FALSE);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(Form); }));
+    Dwm.Answer(TRUE);
+    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(Form) && IsZoomed(Form); }));
+    ExpectTheBoxKeepsTheKeyboard("composition back on");
+    ExpectTypingArrives("composition back on", "again");
+}
+
+// The overlay goes back above a topmost window that rose over it at the first tick that sees it:
+// the rise counted no more than one tick and the repaint of what the raise uncovers.
+TEST_F(BesideATextBox, RisesAboveARisingTopmostWindowWithinATick) {
+    TTopmostWindow Rival;
+    int SeenAbove = 0;
+    for (int Round = 0; Round < 3; ++Round) {
+        Rival.Rise();
+        const LONG Risen = Dwm.Calls();
+        // Unless a tick came in between, the rival is on top now.
+        SeenAbove += IsAbove(Rival.Handle(), Form);
+        WaitFor([&] { return IsAbove(Form, Rival.Handle()) || Dwm.Calls() >= Risen + 3; });
+        EXPECT_TRUE(IsAbove(Form, Rival.Handle()))
+            << "round " << Round << ": still below after " << Dwm.Calls() - Risen << " queries";
+        ASSERT_TRUE(WaitFor([&] { return IsAbove(Form, Rival.Handle()); })) << "round " << Round;
+    }
+    EXPECT_GT(SeenAbove, 0) << "the rival never got above the overlay";
+    ExpectTheBoxKeepsTheKeyboard("after the rises", 5);
+    ExpectTypingArrives("after the rises", "top");
+}
+
+} // namespace
