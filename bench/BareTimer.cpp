@@ -1,16 +1,47 @@
-// The baseline for the overlay's idle cost: a plain shown window with a 50 ms timer that does
-// nothing, and a message loop. Whatever the overlay spends beyond this is its own.
+// The baselines for the overlay's idle cost: a plain shown window with a 50 ms timer and a
+// message loop. Started as "baretimer dwm" it also asks the window manager's
+// DwmIsCompositionEnabled (from the system folder, as the overlay does) at every tick: the fair
+// floor, doing the one thing each tick of the overlay must do. Whatever the overlay spends beyond
+// that is its own.
 #include <windows.h>
 
-static LRESULT CALLBACK WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
-    if (Msg == WM_DESTROY) {
+#include <cstring>
+#include <string>
+
+namespace {
+
+using TDwmIsCompositionEnabled = HRESULT(WINAPI*)(BOOL*);
+TDwmIsCompositionEnabled Query = nullptr;
+BOOL Enabled = FALSE;
+
+LRESULT CALLBACK WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    switch (Msg) {
+    case WM_TIMER:
+        if (Query)
+            Query(&Enabled);
+        return 0;
+    case WM_DESTROY:
         PostQuitMessage(0);
         return 0;
+    default:
+        return DefWindowProcA(Wnd, Msg, WParam, LParam);
     }
-    return DefWindowProcA(Wnd, Msg, WParam, LParam);
 }
 
-int WINAPI WinMain(HINSTANCE Instance, HINSTANCE, LPSTR, int) {
+TDwmIsCompositionEnabled BindQuery() {
+    char Folder[MAX_PATH] = "";
+    GetSystemDirectoryA(Folder, MAX_PATH);
+    HMODULE Library = LoadLibraryA((std::string(Folder) + "\\DWMAPI.DLL").c_str());
+    return Library ? reinterpret_cast<TDwmIsCompositionEnabled>(reinterpret_cast<void (*)()>(
+                         GetProcAddress(Library, "DwmIsCompositionEnabled")))
+                   : nullptr;
+}
+
+} // namespace
+
+int WINAPI WinMain(HINSTANCE Instance, HINSTANCE, LPSTR CommandLine, int) {
+    if (std::strstr(CommandLine, "dwm"))
+        Query = BindQuery();
     WNDCLASSA Class{};
     Class.lpfnWndProc = WndProc;
     Class.hInstance = Instance;
