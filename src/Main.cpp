@@ -41,7 +41,7 @@ bool CompositionIsOn() {
 
 TDwmIsCompositionEnabled BindCompositionQuery(const std::string& LibraryPath) {
     // Loaded for good: the query is called until the process ends.
-    HMODULE Library = LibraryPath.empty() ? nullptr : LoadLibraryA(LibraryPath.c_str());
+    HMODULE Library = LoadSystemLibrary(LibraryPath);
     if (!Library)
         return nullptr;
     return reinterpret_cast<TDwmIsCompositionEnabled>(

@@ -5,7 +5,10 @@
 
 namespace {
 
-LRESULT CALLBACK TargetWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+// noexcept: a C++ exception must never leave for the system's frames. If one ever did (the
+// exception handler itself failing), the process ends here on every architecture, as the 32-bit
+// build's unwinder would end it anyway, instead of being carried on silently on 64-bit.
+LRESULT CALLBACK TargetWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) noexcept {
     if (Msg == WM_NCCREATE) {
         auto* Create = reinterpret_cast<CREATESTRUCTA*>(LParam);
         SetWindowLongPtrA(Wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(Create->lpCreateParams));
@@ -21,9 +24,41 @@ LRESULT CALLBACK TargetWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
     }
 }
 
+static_assert(noexcept(TargetWndProc(HWND{}, 0u, WPARAM{}, LPARAM{})),
+              "the window procedure (which also delivers the timer's ticks) must not let exceptions out");
+
 } // namespace
 
 HINSTANCE MainInstance() { return GetModuleHandleA(nullptr); }
+
+namespace {
+
+// Looked up rather than imported: the exe must still start on systems without it. The same
+// export tells whether LoadLibraryEx understands the LOAD_LIBRARY_SEARCH_ flags.
+using TSetDefaultDllDirectories = BOOL(WINAPI*)(DWORD);
+
+TSetDefaultDllDirectories SetDefaultDllDirectoriesProc() {
+    static const auto Proc = reinterpret_cast<TSetDefaultDllDirectories>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetDefaultDllDirectories")));
+    return Proc;
+}
+
+} // namespace
+
+void RestrictDllSearch() {
+    if (const auto Restrict = SetDefaultDllDirectoriesProc())
+        Restrict(LOAD_LIBRARY_SEARCH_SYSTEM32);
+}
+
+HMODULE LoadSystemLibrary(const std::string& Path) {
+    if (Path.empty())
+        return nullptr;
+    // A full path keeps the DLL itself from being searched for; the flag keeps its dependencies
+    // from being looked for in the application's folder first.
+    if (SetDefaultDllDirectoriesProc())
+        return LoadLibraryExA(Path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    return LoadLibraryA(Path.c_str());
+}
 
 HWND CreateTargetWindow(const TWindowParams& Params, TWindowTarget* Target) {
     WNDCLASSA Class{};

@@ -9,7 +9,10 @@ namespace {
 // The application object exists before WinMain runs and is destroyed after it returns, with
 // every form it owns.
 struct TApplicationLifetime {
-    TApplicationLifetime() { Application = new TApplication(nullptr); }
+    TApplicationLifetime() {
+        RestrictDllSearch();
+        Application = new TApplication(nullptr);
+    }
     ~TApplicationLifetime() {
         delete Application;
         Application = nullptr;

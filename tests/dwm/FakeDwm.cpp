@@ -3,6 +3,8 @@
 // second time as the "planted" copy, which only counts, so tests can see whether it was loaded.
 #include "FakeDwmState.h"
 
+extern "C" __declspec(dllimport) void WINAPI DwmDepTouch();
+
 namespace {
 
 TFakeDwmState* State() {
@@ -24,6 +26,7 @@ extern "C" __declspec(dllexport) HRESULT WINAPI DwmIsCompositionEnabled(BOOL* En
     *Enabled = FALSE;
     return S_OK;
 #else
+    DwmDepTouch(); // a real import, resolved when the library is loaded
     if (!Shared) {
         *Enabled = TRUE;
         return S_OK;

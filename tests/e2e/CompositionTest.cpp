@@ -49,14 +49,16 @@ TEST(CompositionSwitch, OffFromTheStartKeepsTheOverlayHidden) {
     EXPECT_FALSE(IsWindowVisible(Form));
 }
 
-// The library is loaded from the system folder by its full path: a DWMAPI.DLL planted beside the
-// exe (here one that would answer "off") is never loaded.
-TEST(PlantedLibrary, BesideTheExeIsNeverLoaded) {
+// The library and its own dependencies come from the system folder: a DWMAPI.DLL, or a DLL that
+// the system's DWMAPI.DLL imports, planted beside the exe is never loaded.
+class PlantedLibrary : public testing::TestWithParam<const char*> {};
+
+TEST_P(PlantedLibrary, BesideTheExeIsNeverLoaded) {
     TFakeDwm Dwm;
     TExeCopy Exe(ShippedStoredForm());
     const std::string Folder = Exe.Path().substr(0, Exe.Path().find_last_of('\\') + 1);
-    const std::string Planted = Folder + "DWMAPI.DLL";
-    ASSERT_TRUE(CopyFileA((BuiltFolder() + "planted-dwm\\dwmapi.dll").c_str(), Planted.c_str(), FALSE));
+    const std::string Planted = Folder + GetParam();
+    ASSERT_TRUE(CopyFileA((BuiltFolder() + "planted-dwm\\" + GetParam()).c_str(), Planted.c_str(), FALSE));
     {
         TOverlayProcess Overlay(Exe.Path());
         HWND Form = Overlay.WaitForWindow("TMainForm");
@@ -68,6 +70,11 @@ TEST(PlantedLibrary, BesideTheExeIsNeverLoaded) {
     }
     DeleteFileA(Planted.c_str());
 }
+
+INSTANTIATE_TEST_SUITE_P(Copy, PlantedLibrary, testing::Values("dwmapi.dll", "dwmdep.dll"),
+                         [](const testing::TestParamInfo<const char*>& Info) {
+                             return std::string(Info.param).substr(0, std::string(Info.param).find('.'));
+                         });
 
 // The system folder without DWMAPI.DLL, for as long as the object lives.
 class TSystemDwmAway {
