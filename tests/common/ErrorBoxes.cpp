@@ -82,8 +82,8 @@ void TBoxWatcher::Watch() {
         for (HWND Box : Open) {
             if (std::find(Handled.begin(), Handled.end(), Box) != Handled.end())
                 continue;
-            // A box is read once its text is in place, then answered like a user would.
-            Sleep(50);
+            // A box is shown only once its text and icon are in place: read it, then answer it as a
+            // user would.
             TSeenBox Seen = ReadMessageBox(Box);
             {
                 std::lock_guard<std::mutex> Guard(FLock);

@@ -108,9 +108,12 @@ TEST(MissingLibrary, KeepsTheOverlayHiddenAndSilent) {
     TBoxWatcher Boxes(Overlay.Id());
     HWND Form = Overlay.WaitForWindow("TMainForm");
     ASSERT_NE(Form, nullptr);
-    Sleep(1000); // twenty ticks
-    EXPECT_FALSE(IsWindowVisible(Form));
-    EXPECT_TRUE(Boxes.Seen().empty());
+    ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(Form); })) << "hidden by the first paint or tick";
+    // Nothing marks a tick from outside without the query: watch a second, about twenty ticks.
+    for (const DWORD Start = GetTickCount(); GetTickCount() - Start < 1000; Sleep(10))
+        ASSERT_FALSE(IsWindowVisible(Form));
+    for (const TSeenBox& Box : Boxes.Seen())
+        ADD_FAILURE() << "an error box: " << Box.Caption << ": " << Box.Text;
     PostMessageA(Form, WM_CLOSE, 0, 0);
     EXPECT_EQ(Overlay.WaitForExit(), 0u);
 }

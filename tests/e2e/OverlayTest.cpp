@@ -1,12 +1,15 @@
 // The running overlay as a user meets it: on top, maximized, layered, click-through, drawing
 // its lines, and staying off the screen when started minimized.
 #include "Overlay.h"
+#include "FakeDwm.h"
 #include "LinePattern.h"
 #include "OverlayState.h"
 #include "Underlay.h"
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -21,7 +24,6 @@ protected:
         ASSERT_NE(Form, nullptr);
         ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(Form) && IsZoomed(Form); }))
             << "the overlay comes up maximized";
-        Sleep(300); // painted
     }
 };
 
@@ -66,13 +68,11 @@ void PrintTo(const TScreenArea& Area, std::ostream* Out) { *Out << Area.Name; }
 
 class RunningOverlayArea : public RunningOverlay, public testing::WithParamInterface<TScreenArea> {};
 
-TEST_P(RunningOverlayArea, ShowsWhatThePatternPuts) {
-    const RECT Area = GetParam().Area;
-    ASSERT_LE(Area.right, GetSystemMetrics(SM_CXSCREEN)) << "the test display is too small";
-    ASSERT_LE(Area.bottom, GetSystemMetrics(SM_CYSCREEN)) << "the test display is too small";
+// The screen pixels in Area that differ from what the running overlay puts there.
+std::vector<std::string> WrongPixels(const RECT& Area) {
     const std::vector<COLORREF> Seen = CaptureScreen(Area);
     const COLORREF FormColor = GetSysColor(COLOR_BTNFACE);
-    int Wrong = 0;
+    std::vector<std::string> Wrong;
     for (int Y = Area.top; Y < Area.bottom; ++Y)
         for (int X = Area.left; X < Area.right; ++X) {
             const bool InPattern = X < PatternSize && Y < PatternSize;
@@ -80,11 +80,26 @@ TEST_P(RunningOverlayArea, ShowsWhatThePatternPuts) {
                                       : PatternPixel(X, Y) == KeyColor ? TUnderlay::Color
                                                                        : RGB(0, 0, 0);
             const COLORREF Pixel = Seen[static_cast<size_t>((Y - Area.top) * (Area.right - Area.left) + X - Area.left)];
-            if (Pixel != Expected && Wrong++ < 5)
-                ADD_FAILURE() << "screen pixel (" << X << ", " << Y << ") is " << std::hex << Pixel << ", not "
-                              << Expected;
+            if (Pixel != Expected) {
+                std::ostringstream Text;
+                Text << "(" << X << ", " << Y << ") is " << std::hex << Pixel << ", not " << Expected;
+                Wrong.push_back(Text.str());
+            }
         }
-    EXPECT_EQ(Wrong, 0);
+    return Wrong;
+}
+
+TEST_P(RunningOverlayArea, ShowsWhatThePatternPuts) {
+    const RECT Area = GetParam().Area;
+    ASSERT_LE(Area.right, GetSystemMetrics(SM_CXSCREEN)) << "the test display is too small";
+    ASSERT_LE(Area.bottom, GetSystemMetrics(SM_CYSCREEN)) << "the test display is too small";
+    // The first frames may still be on their way (painted, then cut by the colour key): the screen
+    // must come to show the pattern, and then it stays.
+    std::vector<std::string> Wrong;
+    WaitFor([&] { return (Wrong = WrongPixels(Area)).empty(); });
+    for (size_t I = 0; I < Wrong.size() && I < 5; ++I)
+        ADD_FAILURE() << "screen pixel " << Wrong[I];
+    EXPECT_EQ(Wrong.size(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -110,12 +125,13 @@ TEST_F(RunningOverlay, LetsTheMouseThroughOnEveryRow) {
 }
 
 TEST(StartedMinimized, NeverCoversTheScreen) {
+    TFakeDwm Dwm;
     TOverlayProcess Overlay(BuiltExe(), SW_SHOWMINNOACTIVE);
     HWND Form = Overlay.WaitForWindow("TMainForm");
     ASSERT_NE(Form, nullptr);
-    for (int Sample = 0; Sample < 60; ++Sample) { // 1.5 s: many ticks
-        ASSERT_FALSE(IsWindowVisible(Form) && !IsIconic(Form)) << "sample " << Sample;
-        Sleep(25);
+    while (Dwm.Calls() < 30) { // thirty queries, ticks with composition on
+        ASSERT_FALSE(IsWindowVisible(Form) && !IsIconic(Form)) << "after " << Dwm.Calls() << " queries";
+        ASSERT_EQ(Overlay.WaitForExit(5), static_cast<DWORD>(STILL_ACTIVE));
     }
     EXPECT_EQ(Overlay.WaitForExit(0), static_cast<DWORD>(STILL_ACTIVE)) << "it runs on";
 }

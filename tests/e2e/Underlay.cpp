@@ -12,7 +12,15 @@ TUnderlay::TUnderlay()
           return Wnd;
       }) {
     FClicks = 0;
-    Sleep(300); // mapped and painted
+    // Mapped and painted: its colour is on the screen (the bound only guards against a hang).
+    const int X = GetSystemMetrics(SM_CXSCREEN) / 2, Y = GetSystemMetrics(SM_CYSCREEN) / 2;
+    for (DWORD Start = GetTickCount(); GetTickCount() - Start < 30000; Sleep(10)) {
+        HDC Screen = GetDC(nullptr);
+        const COLORREF Pixel = GetPixel(Screen, X, Y);
+        ReleaseDC(nullptr, Screen);
+        if (Pixel == Color)
+            break;
+    }
 }
 
 TUnderlay::~TUnderlay() = default;
