@@ -123,25 +123,42 @@ int main(int Count, char** Arguments) {
                     static_cast<double>(Taken.WorkingSet) / 1e6, Taken.Handles, Taken.Gdi, Taken.User, Taken.Windows);
         std::fflush(stdout);
     };
-    for (int Step = 0; Dwm.Calls() < MinQueries; ++Step) {
+    // Composition is on for 8 s and off for 2 s in every 10 s cycle: hides, shows and paints. Every
+    // sample is taken at the same point of a cycle, the end of its shown phase, so samples compare
+    // like with like (a hidden overlay holds fewer windows than a shown one). The first sample is
+    // warm-up (the first hide and show allocate for good); the second is the baseline, and at least
+    // one more follows it, so no sample is ever compared with itself. The run ends at a sample.
+    constexpr size_t Baseline = 1, MinSamples = 3;
+    for (int Step = 0;; ++Step) {
         Sleep(1000);
-        Dwm.Answer(Step % 10 < 8); // on for 8 s, off for 2 s: hides, shows, paints
-        if (Step % 10 == 9)
+        const bool On = Step % 10 < 8;
+        Dwm.Answer(On);
+        if (Step % 10 == 7) {
             Sample();
+            if (Dwm.Calls() >= MinQueries && Samples.size() >= MinSamples)
+                break;
+        }
     }
-    Sample();
     PostMessageA(FindWindowA("TMainForm", nullptr), WM_CLOSE, 0, 0);
     WaitForSingleObject(Info.hProcess, 10000);
     DWORD ExitCode = STILL_ACTIVE;
     GetExitCodeProcess(Info.hProcess, &ExitCode);
 
-    // The first off-and-on cycle is warm-up (the first hide and show allocate for good); from the
-    // sample after it on, nothing may grow.
-    const TSample& First = Samples[Samples.size() > 1 ? 1 : 0];
+    const TSample& First = Samples[Baseline];
     const TSample& Last = Samples.back();
-    const bool Flat = Last.WorkingSet <= First.WorkingSet + 2 * 1024 * 1024 && Last.Handles <= First.Handles &&
-                      Last.Gdi <= First.Gdi && Last.User <= First.User && Last.Windows <= First.Windows;
-    std::printf("%ld queries (ticks and paints) in %.0f s; exit code %lu; %s\n", Last.Queries, Last.Seconds, ExitCode,
-                Flat ? "flat" : "GROWING");
+    std::string Grown;
+    if (Last.WorkingSet > First.WorkingSet + 2 * 1024 * 1024)
+        Grown += " working set";
+    if (Last.Handles > First.Handles)
+        Grown += " handles";
+    if (Last.Gdi > First.Gdi)
+        Grown += " GDI objects";
+    if (Last.User > First.User)
+        Grown += " USER objects";
+    if (Last.Windows > First.Windows)
+        Grown += " windows";
+    const bool Flat = Grown.empty();
+    std::printf("%ld queries (ticks and paints) in %.0f s; exit code %lu; from %.0f s to %.0f s: %s%s\n", Last.Queries,
+                Last.Seconds, ExitCode, First.Seconds, Last.Seconds, Flat ? "flat" : "GROWING:", Grown.c_str());
     return Flat && ExitCode == 0 ? 0 : 1;
 }
