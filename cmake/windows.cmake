@@ -24,14 +24,6 @@ add_executable(formc IMPORTED)
 set_target_properties(formc PROPERTIES IMPORTED_LOCATION ${host_formc})
 add_dependencies(formc host_tools)
 
-# Text form (res/NAME.dfm) -> binary stored form (build/NAME.bin) for an RCDATA resource.
-function(rowveil_compile_form dfm bin)
-  add_custom_command(OUTPUT ${bin}
-    COMMAND $<TARGET_FILE:formc> ${dfm} ${bin}
-    DEPENDS formc $<TARGET_FILE:formc> ${dfm}
-    COMMENT "Compiling stored form ${dfm}")
-endfunction()
-
 rowveil_compile_form(${CMAKE_SOURCE_DIR}/res/MainForm.dfm ${CMAKE_BINARY_DIR}/MainForm.bin)
 
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/RowVeilVersion.h CONTENT
