@@ -1,25 +1,28 @@
 # The Windows presets: the layer, the program, its resources, the exe, and the Windows test tiers.
 enable_language(RC)
 
-# The stored-form compiler runs on the build machine, so it is built by the host's compiler as a
-# project of its own inside this build tree.
+# On Windows the compilers are whichever MinGW-w64 is on PATH: it must build for this preset's
+# architecture, or the 32-bit preset would quietly make a 64-bit exe.
+if((CMAKE_SYSTEM_PROCESSOR STREQUAL "i686" AND NOT CMAKE_SIZEOF_VOID_P EQUAL 4)
+   OR (CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64" AND NOT CMAKE_SIZEOF_VOID_P EQUAL 8))
+  message(FATAL_ERROR "${CMAKE_CXX_COMPILER} does not build for ${CMAKE_SYSTEM_PROCESSOR}: "
+    "use the MinGW-w64 of that architecture (MSYS2: the MINGW32 shell for i686, MINGW64 for x86_64)")
+endif()
+
+# The stored-form compiler runs on the build machine, so it is built by the build machine's own
+# compiler, whichever CMake finds there, as a project of its own inside this build tree.
 include(ExternalProject)
-set(FORMC ${CMAKE_BINARY_DIR}/host-tools/formc)
+set(host_formc ${CMAKE_BINARY_DIR}/host-tools/formc${CMAKE_HOST_EXECUTABLE_SUFFIX})
 ExternalProject_Add(host_tools
   SOURCE_DIR ${CMAKE_SOURCE_DIR}/tools
   BINARY_DIR ${CMAKE_BINARY_DIR}/host-tools
-  CMAKE_ARGS -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=c++
+  CMAKE_ARGS -G Ninja -DCMAKE_BUILD_TYPE=Release
   BUILD_ALWAYS ON
   INSTALL_COMMAND ""
-  BUILD_BYPRODUCTS ${FORMC})
-
-# Text form (res/NAME.dfm) -> binary stored form (build/NAME.bin) for an RCDATA resource.
-function(rowveil_compile_form dfm bin)
-  add_custom_command(OUTPUT ${bin}
-    COMMAND ${FORMC} ${dfm} ${bin}
-    DEPENDS host_tools ${FORMC} ${dfm}
-    COMMENT "Compiling stored form ${dfm}")
-endfunction()
+  BUILD_BYPRODUCTS ${host_formc})
+add_executable(formc IMPORTED)
+set_target_properties(formc PROPERTIES IMPORTED_LOCATION ${host_formc})
+add_dependencies(formc host_tools)
 
 rowveil_compile_form(${CMAKE_SOURCE_DIR}/res/MainForm.dfm ${CMAKE_BINARY_DIR}/MainForm.bin)
 
@@ -54,7 +57,9 @@ add_subdirectory(tests/pe)
 if(CMAKE_CROSSCOMPILING_EMULATOR)
   add_subdirectory(tests/common)
   add_subdirectory(tests/dwm)
-  add_subdirectory(tests/win)
-  add_subdirectory(tests/e2e)
+  if(ROWVEIL_GTEST)
+    add_subdirectory(tests/win)
+    add_subdirectory(tests/e2e)
+  endif()
   add_subdirectory(tests/soak)
 endif()

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,31 +15,11 @@ using namespace std::string_literals;
 
 namespace {
 
-const char* const MainFormText = R"(object MainForm: TMainForm
-  Left = 0
-  Top = 0
-  Caption = 'Main'
-  ClientHeight = 412
-  ClientWidth = 852
-  Color = clBtnFace
-  Font.Charset = DEFAULT_CHARSET
-  Font.Color = clWindowText
-  Font.Height = -11
-  Font.Name = 'Tahoma'
-  Font.Style = []
-  OldCreateOrder = False
-  OnCreate = FormCreate
-  OnPaint = FormPaint
-  PixelsPerInch = 96
-  TextHeight = 13
-  object Timer: TTimer
-    Interval = 50
-    OnTimer = TimerTimer
-    Left = 424
-    Top = 208
-  end
-end
-)";
+// The form the program ships, read from where its build compiles it: a copy here could drift.
+std::string MainFormText() {
+    std::ifstream In(MAIN_FORM_PATH, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+}
 
 TEST(FormTextTest, MainFormParsesToItsTree) {
     const TStoredObject Expected = Obj("TMainForm", "MainForm",
@@ -66,7 +48,9 @@ TEST(FormTextTest, MainFormParsesToItsTree) {
                                                 {"Left", Int(424)},
                                                 {"Top", Int(208)},
                                             })});
-    const TStoredObject Form = ParseFormText(MainFormText);
+    const std::string Text = MainFormText();
+    ASSERT_FALSE(Text.empty()) << "cannot read " << MAIN_FORM_PATH;
+    const TStoredObject Form = ParseFormText(Text);
     EXPECT_EQ(Form, Expected);
     EXPECT_EQ(Form.Flags, 0);
 
@@ -76,10 +60,15 @@ TEST(FormTextTest, MainFormParsesToItsTree) {
 }
 
 TEST(FormTextTest, WindowsLineEndsAndAByteOrderMarkAreAccepted) {
-    std::string Text = "\xEF\xBB\xBF";
-    for (const char* P = MainFormText; *P; ++P)
-        Text += *P == '\n' ? "\r\n" : std::string(1, *P);
-    EXPECT_EQ(ParseFormText(Text), ParseFormText(MainFormText));
+    // Both made from the file, whichever line ends a checkout gave it.
+    std::string Unix, Windows = "\xEF\xBB\xBF";
+    for (char C : MainFormText()) {
+        if (C == '\r')
+            continue;
+        Unix += C;
+        Windows += C == '\n' ? "\r\n" : std::string(1, C);
+    }
+    EXPECT_EQ(ParseFormText(Windows), ParseFormText(Unix));
 }
 
 TEST(FormTextTest, ObjectHeadersCarryFlagsAndPositions) {
