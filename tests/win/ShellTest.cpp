@@ -78,17 +78,18 @@ TEST_P(BrokenStoredForm, FailsConstructionWithItsReasonAndLeavesNothingBehind) {
     EXPECT_EQ(Log.Creates, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BrokenStoredForm,
-                         testing::Values(TBrokenForm{"UnknownProperty", "TUnknownProperty",
-                                                     "Error reading ProbeForm.Colour: Property Colour does not exist"},
-                                         TBrokenForm{"WrongKind", "TWrongKind",
-                                                     "Error reading ProbeForm.ClientWidth: Invalid property value"},
-                                         TBrokenForm{"UnknownHandler", "TUnknownHandler",
-                                                     "Error reading ProbeForm.OnCreate: Method FormDestroy not found"},
-                                         TBrokenForm{"UnknownClass", "TUnknownClass", "Class TButton not found"},
-                                         TBrokenForm{"BadInterval", "TBadInterval",
-                                                     "Error reading Timer.Interval: Invalid property value"}),
-                         [](const testing::TestParamInfo<TBrokenForm>& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenStoredForm,
+    testing::Values(TBrokenForm{"UnknownProperty", "TUnknownProperty",
+                                "Error reading ProbeForm.Colour: Property Colour does not exist"},
+                    TBrokenForm{"WrongKind", "TWrongKind",
+                                "Error reading ProbeForm.ClientWidth: Invalid property value"},
+                    TBrokenForm{"UnknownHandler", "TUnknownHandler",
+                                "Error reading ProbeForm.OnCreate: Method FormDestroy not found"},
+                    TBrokenForm{"UnknownClass", "TUnknownClass", "Class TButton not found"},
+                    TBrokenForm{"BadInterval", "TBadInterval", "Error reading Timer.Interval: Invalid property value"},
+                    TBrokenForm{"DuplicateName", "TDuplicateName", "A component named timer already exists"}),
+    [](const testing::TestParamInfo<TBrokenForm>& Info) { return std::string(Info.param.Name); });
 
 TEST(FormConstruction, MissingStoredFormRaisesResourceNotFound) {
     TProbeForm::StoredName = "TNoSuchForm";
