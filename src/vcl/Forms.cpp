@@ -148,6 +148,8 @@ void TApplication::HandleException(TObject*) {
     } catch (const EAbort&) {
     } catch (const Exception& E) {
         ShowException(E);
+    } catch (const std::bad_alloc&) {
+        ShowException(EOutOfMemory());
     } catch (...) {
         ShowException(Exception(""));
     }
