@@ -32,8 +32,8 @@ TDwmIsCompositionEnabled BindQuery() {
     char Folder[MAX_PATH] = "";
     GetSystemDirectoryA(Folder, MAX_PATH);
     HMODULE Library = LoadLibraryA((std::string(Folder) + "\\DWMAPI.DLL").c_str());
-    return Library ? reinterpret_cast<TDwmIsCompositionEnabled>(reinterpret_cast<void (*)()>(
-                         GetProcAddress(Library, "DwmIsCompositionEnabled")))
+    return Library ? reinterpret_cast<TDwmIsCompositionEnabled>(
+                         reinterpret_cast<void (*)()>(GetProcAddress(Library, "DwmIsCompositionEnabled")))
                    : nullptr;
 }
 
