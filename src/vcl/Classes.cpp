@@ -64,6 +64,13 @@ int TReader::ReadInteger(const TStoredValue& Value) {
     return static_cast<int>(Value.Int);
 }
 
+int TReader::ReadInteger(const TStoredValue& Value, int Min, int Max) {
+    const int Result = ReadInteger(Value);
+    if (Result < Min || Result > Max)
+        InvalidValue();
+    return Result;
+}
+
 bool TReader::ReadBool(const TStoredValue& Value) {
     if (Value.Kind != TValueKind::True && Value.Kind != TValueKind::False)
         InvalidValue();

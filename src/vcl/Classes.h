@@ -110,6 +110,8 @@ public:
 
     // Value conversions for ReadProperty; a value of another kind is an "Invalid property value".
     static int ReadInteger(const TStoredValue& Value);
+    // An integer in Min..Max, both included; anything else is an "Invalid property value" too.
+    static int ReadInteger(const TStoredValue& Value, int Min, int Max);
     static bool ReadBool(const TStoredValue& Value);
     static std::string ReadString(const TStoredValue& Value);
     static const std::string& ReadIdent(const TStoredValue& Value);

@@ -52,7 +52,8 @@ public:
     // Asks the form to close: the main form's close ends the application, any other hides.
     void Close();
 
-    // What the stored form sets; the window takes caption and size when it is made.
+    // What the stored form sets; the window takes caption and size when it is made. A stored
+    // client size must lie in 0..32767.
     std::string Caption;
     int ClientWidth = 0;
     int ClientHeight = 0;

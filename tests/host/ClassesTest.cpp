@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -61,6 +62,32 @@ TEST(ReaderTest, AComponentNameMayOccurOnlyOnceInAForm) {
         EXPECT_EQ(TPart::Made, 1) << "the duplicate is refused before it is made";
         EXPECT_EQ(Root.ComponentCount(), 1u);
         EXPECT_EQ(Root.First, Root.Components(0)) << "the field keeps the first one";
+    }
+}
+
+TEST(ReaderTest, AnIntegerInARangeIncludesBothEnds) {
+    struct Case {
+        TStoredValue Value;
+        bool Accepted;
+    };
+    const Case Cases[] = {
+        {Int(0), true},          {Int(32767), true},
+        {Int(-1), false},        {Int(32768), false},
+        {Int(INT32_MAX), false}, {Int(int64_t{1} << 32), false}, // would wrap to 0 if narrowed first
+        {Str("1"), false},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Value.Int);
+        if (C.Accepted) {
+            EXPECT_EQ(TReader::ReadInteger(C.Value, 0, 32767), C.Value.Int);
+            continue;
+        }
+        try {
+            TReader::ReadInteger(C.Value, 0, 32767);
+            ADD_FAILURE() << "accepted";
+        } catch (const EReadError& E) {
+            EXPECT_EQ(E.Message, "Invalid property value");
+        }
     }
 }
 

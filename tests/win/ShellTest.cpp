@@ -90,7 +90,13 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Error reading ProbeForm.OnCreate: Method FormDestroy not found"},
                     TBrokenForm{"UnknownClass", "TUnknownClass", "Class TButton not found"},
                     TBrokenForm{"BadInterval", "TBadInterval", "Error reading Timer.Interval: Invalid property value"},
-                    TBrokenForm{"DuplicateName", "TDuplicateName", "A component named timer already exists"}),
+                    TBrokenForm{"DuplicateName", "TDuplicateName", "A component named timer already exists"},
+                    TBrokenForm{"HugeClientWidth", "THugeClientWidth",
+                                "Error reading ProbeForm.ClientWidth: Invalid property value"},
+                    TBrokenForm{"ClientHeightPastLimit", "TClientHeightPastLimit",
+                                "Error reading ProbeForm.ClientHeight: Invalid property value"},
+                    TBrokenForm{"NegativeClientHeight", "TNegativeClientHeight",
+                                "Error reading ProbeForm.ClientHeight: Invalid property value"}),
     [](const testing::TestParamInfo<TBrokenForm>& Info) { return std::string(Info.param.Name); });
 
 TEST(FormConstruction, MissingStoredFormRaisesResourceNotFound) {
