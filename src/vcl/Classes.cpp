@@ -43,6 +43,13 @@ void TComponent::DestroyComponents() {
     }
 }
 
+TComponent* TComponent::FindComponent(const std::string& AName) const {
+    for (TComponent* Component : FComponents)
+        if (SameText(AName, Component->Name().c_str()))
+            return Component;
+    return nullptr;
+}
+
 void TComponent::ReadProperty(TReader&, const std::string& Name, const TStoredValue& Value) {
     if (Name == "Left" || Name == "Top") {
         TReader::ReadInteger(Value); // where the designer placed a non-visual component: no run-time effect
@@ -55,6 +62,13 @@ int TReader::ReadInteger(const TStoredValue& Value) {
     if (Value.Kind != TValueKind::Integer || Value.Int < INT_MIN || Value.Int > INT_MAX)
         InvalidValue();
     return static_cast<int>(Value.Int);
+}
+
+int TReader::ReadInteger(const TStoredValue& Value, int Min, int Max) {
+    const int Result = ReadInteger(Value);
+    if (Result < Min || Result > Max)
+        InvalidValue();
+    return Result;
 }
 
 bool TReader::ReadBool(const TStoredValue& Value) {
@@ -129,6 +143,10 @@ void TReader::ReadChild(const TStoredObject& Object) {
     // Only classes the root declares fields of can be made: the stored form cannot conjure others.
     if (!Field || !SameText(Object.ClassName, Field->ClassName))
         throw EReadError(Format("Class %s not found", Object.ClassName.c_str()));
+    // A second object of the same name would be made and started too, and the field would keep
+    // only the last one.
+    if (FRoot->FindComponent(Object.Name))
+        throw EReadError(Format("A component named %s already exists", Object.Name.c_str()));
     TComponent* Instance = Field->Create(FRoot);
     Instance->SetName(Object.Name);
     Field->Assign(FRoot, Instance);

@@ -77,6 +77,8 @@ public:
     void SetName(const std::string& Value) { FName = Value; }
     size_t ComponentCount() const { return FComponents.size(); }
     TComponent* Components(size_t Index) const { return FComponents[Index]; }
+    // The owned component of that name, compared as stored forms compare names (ignoring case).
+    TComponent* FindComponent(const std::string& AName) const;
 
     virtual TPublishedTable Published() const { return {}; }
 
@@ -97,8 +99,9 @@ private:
 
 // Streams a stored form onto its root component: the root's name and properties in stored
 // order, then each child object, created with the root as owner, named and put into the root's
-// field of that name before its own properties are read. A failing property is reported as
-// "Error reading Component.Property: reason", keeping the class of the original failure.
+// field of that name before its own properties are read. A name the root already owns is refused
+// before anything is made. A failing property is reported as "Error reading Component.Property:
+// reason", keeping the class of the original failure.
 class TReader {
 public:
     explicit TReader(TComponent* Root) : FRoot(Root) {}
@@ -107,6 +110,8 @@ public:
 
     // Value conversions for ReadProperty; a value of another kind is an "Invalid property value".
     static int ReadInteger(const TStoredValue& Value);
+    // An integer in Min..Max, both included; anything else is an "Invalid property value" too.
+    static int ReadInteger(const TStoredValue& Value, int Min, int Max);
     static bool ReadBool(const TStoredValue& Value);
     static std::string ReadString(const TStoredValue& Value);
     static const std::string& ReadIdent(const TStoredValue& Value);

@@ -50,6 +50,10 @@ RECT MaximizedRect(HWND Wnd) {
     return Area;
 }
 
+// The system's own coordinate limit. Sizing the window adds the frame to the client size and
+// subtracts its edges in int; a stored size past this could overflow there.
+constexpr int MaxClientSize = 32767;
+
 struct TPaintScope {
     explicit TPaintScope(HWND AWnd) : Wnd(AWnd), DC(BeginPaint(AWnd, &Paint)) {}
     ~TPaintScope() { EndPaint(Wnd, &Paint); }
@@ -151,6 +155,8 @@ void TApplication::HandleException(TObject*) {
     } catch (const EAbort&) {
     } catch (const Exception& E) {
         ShowException(E);
+    } catch (const std::bad_alloc&) {
+        ShowException(EOutOfMemory());
     } catch (...) {
         ShowException(Exception(""));
     }
@@ -212,9 +218,9 @@ void TForm::ReadProperty(TReader& Reader, const std::string& Name, const TStored
     else if (Name == "Caption")
         Caption = TReader::ReadString(Value);
     else if (Name == "ClientWidth")
-        ClientWidth = TReader::ReadInteger(Value);
+        ClientWidth = TReader::ReadInteger(Value, 0, MaxClientSize);
     else if (Name == "ClientHeight")
-        ClientHeight = TReader::ReadInteger(Value);
+        ClientHeight = TReader::ReadInteger(Value, 0, MaxClientSize);
     else if (Name == "Color") {
         if (Value.Kind == TValueKind::Integer)
             Color = TReader::ReadInteger(Value);

@@ -52,7 +52,8 @@ public:
     // Asks the form to close: the main form's close ends the application, any other hides.
     void Close();
 
-    // What the stored form sets; the window takes caption and size when it is made.
+    // What the stored form sets; the window takes caption and size when it is made. A stored
+    // client size must lie in 0..32767.
     std::string Caption;
     int ClientWidth = 0;
     int ClientHeight = 0;
@@ -99,7 +100,8 @@ public:
 
     // Creates a form owned by the application. Reference is set before construction begins, so
     // the form's OnCreate already sees it, and is reset to null if construction fails. The first
-    // form created becomes the main form.
+    // form created becomes the main form. A std::bad_alloc leaves as EOutOfMemory, so the caller's
+    // handler for Exception reports it by its text.
     template <class TFormClass>
     void CreateForm(TFormClass*& Reference);
 
@@ -114,8 +116,9 @@ public:
     void Terminate();
 
     // Reports the exception being handled; call it from inside a catch block. EAbort is dropped,
-    // anything that is not an Exception is shown with an empty text, and a failure that comes
-    // while an error box of this handler is already open is dropped too (see Forms.cpp).
+    // std::bad_alloc is shown as EOutOfMemory, anything else that is not an Exception is shown
+    // with an empty text, and a failure that comes while an error box of this handler is already
+    // open is dropped too (see Forms.cpp).
     void HandleException(TObject* Sender);
     // The error box: the message with its closing ".", the title as caption, the error icon, OK.
     void ShowException(const Exception& E);
@@ -137,23 +140,27 @@ extern TApplication* Application;
 
 template <class TFormClass>
 void TApplication::CreateForm(TFormClass*& Reference) {
-    void* Memory = ::operator new(sizeof(TFormClass));
-    Reference = static_cast<TFormClass*>(Memory);
-    TFormClass* Instance = nullptr;
     try {
-        Instance = new (Memory) TFormClass(this);
-    } catch (...) {
-        Reference = nullptr;
-        ::operator delete(Memory);
-        throw;
+        void* Memory = ::operator new(sizeof(TFormClass));
+        Reference = static_cast<TFormClass*>(Memory);
+        TFormClass* Instance = nullptr;
+        try {
+            Instance = new (Memory) TFormClass(this);
+        } catch (...) {
+            Reference = nullptr;
+            ::operator delete(Memory);
+            throw;
+        }
+        try {
+            Instance->AfterConstruction();
+        } catch (...) {
+            Reference = nullptr;
+            delete Instance;
+            throw;
+        }
+        if (!FMainForm)
+            FMainForm = Instance;
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
     }
-    try {
-        Instance->AfterConstruction();
-    } catch (...) {
-        Reference = nullptr;
-        delete Instance;
-        throw;
-    }
-    if (!FMainForm)
-        FMainForm = Instance;
 }

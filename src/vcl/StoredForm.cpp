@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace {
 
@@ -35,6 +36,13 @@ const uint8_t PrefixMark = 0xF0;
 
 // ---- Reading ----------------------------------------------------------------------------------
 
+// A growing vector moves its nodes instead of copying their strings; the reader's memory bound
+// counts on it.
+static_assert(std::is_nothrow_move_constructible_v<TStoredValue> &&
+              std::is_nothrow_move_constructible_v<TStoredProperty> &&
+              std::is_nothrow_move_constructible_v<TStoredObject> &&
+              std::is_nothrow_move_constructible_v<TStoredCollectionItem>);
+
 [[noreturn]] void InvalidFormat() { throw EReadError("Invalid stream format"); }
 
 [[noreturn]] void ReadPastEnd() { throw EReadError("Stream read error"); }
@@ -43,6 +51,7 @@ struct Cursor {
     const uint8_t* Data;
     size_t Size;
     size_t Pos;
+    size_t Items = 0; // objects, properties, values, set elements and collection items so far
 };
 
 // Every read goes through here, so a length taken from the stream is checked against what is
@@ -124,6 +133,12 @@ void CheckDepth(int Depth) {
         InvalidFormat();
 }
 
+// Called before each item is made, so a stream over the limit is refused before it costs more.
+void CountItem(Cursor& C) {
+    if (++C.Items > MaxStoredItems)
+        InvalidFormat();
+}
+
 TStoredValue ReadValue(Cursor& C, int Depth);
 
 void ReadProperties(Cursor& C, std::vector<TStoredProperty>& Props, int Depth) {
@@ -132,6 +147,7 @@ void ReadProperties(Cursor& C, std::vector<TStoredProperty>& Props, int Depth) {
         Prop.Name = ReadShortString(C);
         if (Prop.Name.empty())
             return;
+        CountItem(C);
         Prop.Value = ReadValue(C, Depth);
         Props.push_back(std::move(Prop));
     }
@@ -150,6 +166,7 @@ void ReadCollection(Cursor& C, std::vector<TStoredCollectionItem>& Items, int De
         uint8_t Tag = ReadByte(C);
         if (Tag == vaNull)
             return;
+        CountItem(C);
         TStoredCollectionItem Item;
         if (Tag == vaInt8 || Tag == vaInt16 || Tag == vaInt32) {
             Item.HasIndex = true;
@@ -168,12 +185,14 @@ void ReadSet(Cursor& C, std::vector<std::string>& Names) {
         std::string Name = ReadShortString(C);
         if (Name.empty())
             return;
+        CountItem(C);
         Names.push_back(std::move(Name));
     }
 }
 
 // Depth is that of the object, list or collection holding the value.
 TStoredValue ReadValue(Cursor& C, int Depth) {
+    CountItem(C);
     TStoredValue V;
     const uint8_t Tag = ReadByte(C);
     if (IsIntTag(Tag)) {
@@ -242,6 +261,7 @@ TStoredValue ReadValue(Cursor& C, int Depth) {
 
 TStoredObject ReadObject(Cursor& C, int Depth) {
     CheckDepth(Depth);
+    CountItem(C);
     TStoredObject O;
     if ((PeekByte(C) & 0xF0) == PrefixMark) {
         O.Flags = static_cast<uint8_t>(ReadByte(C) & 0x0F);
@@ -302,47 +322,57 @@ void CheckWriteDepth(int Depth) {
         CannotWrite("Nesting deeper than " + std::to_string(MaxStoredDepth) + " levels cannot be read back");
 }
 
-void WriteValue(std::string& Out, const TStoredValue& V, int Depth);
+// Counted as the reader counts.
+void CountWrittenItem(size_t& Items) {
+    if (++Items > MaxStoredItems)
+        CannotWrite("More than " + std::to_string(MaxStoredItems) + " items cannot be read back");
+}
+
+void WriteValue(std::string& Out, const TStoredValue& V, int Depth, size_t& Items);
 
 // A property with an empty name would read back as the end of the list.
-void WriteProperties(std::string& Out, const std::vector<TStoredProperty>& Props, int Depth) {
+void WriteProperties(std::string& Out, const std::vector<TStoredProperty>& Props, int Depth, size_t& Items) {
     for (const TStoredProperty& Prop : Props) {
         if (Prop.Name.empty())
             CannotWrite("A property without a name cannot be written");
+        CountWrittenItem(Items);
         PutShortString(Out, Prop.Name);
-        WriteValue(Out, Prop.Value, Depth);
+        WriteValue(Out, Prop.Value, Depth, Items);
     }
     Out += '\0';
 }
 
-void WriteList(std::string& Out, const std::vector<TStoredValue>& Items, int Depth) {
+void WriteList(std::string& Out, const std::vector<TStoredValue>& Values, int Depth, size_t& Items) {
     CheckWriteDepth(Depth);
-    for (const TStoredValue& Item : Items) {
-        if (Item.Kind == TValueKind::Null)
+    for (const TStoredValue& Value : Values) {
+        if (Value.Kind == TValueKind::Null)
             CannotWrite("A list cannot hold a Null value: it would end the list");
-        WriteValue(Out, Item, Depth);
+        WriteValue(Out, Value, Depth, Items);
     }
     Out += '\0';
 }
 
-void WriteCollection(std::string& Out, const std::vector<TStoredCollectionItem>& Items, int Depth) {
+void WriteCollection(std::string& Out, const std::vector<TStoredCollectionItem>& CollectionItems, int Depth,
+                     size_t& Items) {
     CheckWriteDepth(Depth);
-    for (const TStoredCollectionItem& Item : Items) {
+    for (const TStoredCollectionItem& Item : CollectionItems) {
+        CountWrittenItem(Items);
         if (Item.HasIndex) {
             if (Item.Index < INT32_MIN || Item.Index > INT32_MAX)
                 CannotWrite("Collection index out of range: " + std::to_string(Item.Index));
             PutInt(Out, Item.Index);
         }
         Out += static_cast<char>(vaList);
-        WriteProperties(Out, Item.Properties, Depth);
+        WriteProperties(Out, Item.Properties, Depth, Items);
     }
     Out += '\0';
 }
 
-void WriteSet(std::string& Out, const std::vector<std::string>& Names) {
+void WriteSet(std::string& Out, const std::vector<std::string>& Names, size_t& Items) {
     for (const std::string& Name : Names) {
         if (Name.empty())
             CannotWrite("A set element without a name cannot be written");
+        CountWrittenItem(Items);
         PutShortString(Out, Name);
     }
     Out += '\0';
@@ -361,14 +391,15 @@ void WriteWide(std::string& Out, const std::u16string& S) {
         PutLE(Out, Unit, 2);
 }
 
-void WriteValue(std::string& Out, const TStoredValue& V, int Depth) {
+void WriteValue(std::string& Out, const TStoredValue& V, int Depth, size_t& Items) {
+    CountWrittenItem(Items);
     switch (V.Kind) {
     case TValueKind::Null:
         Out += static_cast<char>(vaNull);
         return;
     case TValueKind::List:
         Out += static_cast<char>(vaList);
-        WriteList(Out, V.Items, Depth + 1);
+        WriteList(Out, V.Items, Depth + 1, Items);
         return;
     case TValueKind::Integer:
         PutInt(Out, V.Int);
@@ -402,14 +433,14 @@ void WriteValue(std::string& Out, const TStoredValue& V, int Depth) {
         return;
     case TValueKind::Set:
         Out += static_cast<char>(vaSet);
-        WriteSet(Out, V.Names);
+        WriteSet(Out, V.Names, Items);
         return;
     case TValueKind::Nil:
         Out += static_cast<char>(vaNil);
         return;
     case TValueKind::Collection:
         Out += static_cast<char>(vaCollection);
-        WriteCollection(Out, V.CollectionItems, Depth + 1);
+        WriteCollection(Out, V.CollectionItems, Depth + 1, Items);
         return;
     case TValueKind::WString:
         WriteWide(Out, V.Wide);
@@ -427,8 +458,9 @@ bool NeedsPrefix(const TStoredObject& O) {
     return O.Flags != 0 || O.ClassName.empty() || O.ClassName.size() >= PrefixMark;
 }
 
-void WriteObject(std::string& Out, const TStoredObject& O, int Depth) {
+void WriteObject(std::string& Out, const TStoredObject& O, int Depth, size_t& Items) {
     CheckWriteDepth(Depth);
+    CountWrittenItem(Items);
     if (O.Flags > 0x0F)
         CannotWrite("Object flags " + std::to_string(O.Flags) + " do not fit the stream");
     if (NeedsPrefix(O)) {
@@ -438,9 +470,9 @@ void WriteObject(std::string& Out, const TStoredObject& O, int Depth) {
     }
     PutShortString(Out, O.ClassName);
     PutShortString(Out, O.Name);
-    WriteProperties(Out, O.Properties, Depth);
+    WriteProperties(Out, O.Properties, Depth, Items);
     for (const TStoredObject& Child : O.Children)
-        WriteObject(Out, Child, Depth + 1);
+        WriteObject(Out, Child, Depth + 1, Items);
     Out += '\0';
 }
 
@@ -458,7 +490,8 @@ TStoredObject ReadStoredForm(const void* Data, size_t Size) {
 
 std::string WriteStoredForm(const TStoredObject& Root) {
     std::string Out(Signature, sizeof Signature);
-    WriteObject(Out, Root, 1);
+    size_t Items = 0;
+    WriteObject(Out, Root, 1, Items);
     return Out;
 }
 

@@ -66,13 +66,24 @@ bool operator==(const TStoredProperty& A, const TStoredProperty& B);
 bool operator==(const TStoredObject& A, const TStoredObject& B);
 
 // Reads a whole stream. Anything malformed (wrong signature, truncation, an unknown value tag,
-// nesting deeper than MaxStoredDepth, bytes left after the root object) raises EReadError;
-// nothing is ever read outside [Data, Data + Size).
+// nesting deeper than MaxStoredDepth, more than MaxStoredItems items, bytes left after the root
+// object) raises EReadError; nothing is ever read outside [Data, Data + Size).
 TStoredObject ReadStoredForm(const void* Data, size_t Size);
 
-// Writes the stream for Root, signature included.
+// Writes the stream for Root, signature included. A tree the reader would refuse (too deep, too
+// many items, names too long) raises Exception instead.
 std::string WriteStoredForm(const TStoredObject& Root);
 
 // Objects, lists and collections nest at most this deep, which keeps a hostile stream from
 // exhausting the stack.
 constexpr int MaxStoredDepth = 64;
+
+// A stream holds at most this many items: objects, properties, values, set elements and
+// collection items, counted together (a stored form has dozens). Without a limit each byte of a
+// list could cost a 152-byte value. Each item is one node of at most sizeof(TStoredProperty) bytes
+// (184 in a 64-bit build, 128 in a 32-bit one); a vector holds at most twice what it needs, plus
+// its old block while it grows. So reading any stream allocates at most 3 x 65,536 nodes (36 MB,
+// 25 MB in 32 bits) plus about the stream's own size for names, strings and binary data, and no
+// single block larger than 65,536 nodes. The worst stream measured, a list of 65,533 one-byte
+// values, peaks at 15 MB in a 64-bit build.
+constexpr size_t MaxStoredItems = 65536;

@@ -1,9 +1,11 @@
 #include "StoredForm.h"
+#include "AllocationPeak.h"
 #include "StoredValues.h"
 #include "SysUtils.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -330,6 +332,72 @@ TEST(StoredFormTest, NestingDeeperThanTheLimitIsRefused) {
     EXPECT_EQ(ReadError(NestedLists(1000000)), InvalidFormat);
 }
 
+// Streams of one unit repeated: Overhead items around the units, PerUnit items in each.
+struct TManyItems {
+    const char* Name;
+    std::string Head, Unit, Tail;
+    size_t Overhead, PerUnit;
+
+    std::string Stream(size_t Units) const {
+        std::string S = Head;
+        S.reserve(Head.size() + Units * Unit.size() + Tail.size());
+        for (size_t I = 0; I < Units; ++I)
+            S += Unit;
+        return S + Tail;
+    }
+    // The most units a stream may hold: exactly MaxStoredItems items when a unit is one item.
+    size_t MostUnits() const { return (MaxStoredItems - Overhead) / PerUnit; }
+};
+
+const TManyItems ManyItems[] = {
+    {"values in a list", OneValueHead + "\x01", "\x08", "\x00"s + OneValueTail, 3, 1},
+    {"properties",
+     "TPF0\x01"
+     "C\x00"s,
+     "\x01V\x08", "\x00\x00"s, 1, 2},
+    {"objects",
+     "TPF0\x01"
+     "C\x00\x00"s,
+     "\x01"
+     "C\x00\x00\x00"s,
+     "\x00"s, 1, 1},
+    {"set elements", OneValueHead + "\x0B", "\x01s", "\x00"s + OneValueTail, 3, 1},
+    {"collection items", OneValueHead + "\x0E", "\x01\x00"s, "\x00"s + OneValueTail, 3, 1},
+    {"lists of one value", OneValueHead + "\x01", "\x01\x08\x00"s, "\x00"s + OneValueTail, 3, 2},
+    {"strings too long for the string's own buffer", OneValueHead + "\x01", "\x06\x10" + std::string(16, 's'),
+     "\x00"s + OneValueTail, 3, 1},
+};
+
+TEST(StoredFormTest, AStreamHoldsAtMostMaxStoredItems) {
+    for (const TManyItems& Shape : ManyItems) {
+        SCOPED_TRACE(Shape.Name);
+        EXPECT_NO_THROW(Read(Shape.Stream(Shape.MostUnits())));
+        EXPECT_EQ(ReadError(Shape.Stream(Shape.MostUnits() + 1)), InvalidFormat);
+    }
+}
+
+// The bound stated next to MaxStoredItems: three times the largest node for every item, plus the
+// stream's own size for what strings hold; a stream far over the limit is refused within it too.
+TEST(StoredFormTest, ReadingAnyStreamStaysWithinTheMemoryBound) {
+    const size_t LargestNode = std::max({sizeof(TStoredValue), sizeof(TStoredProperty), sizeof(TStoredObject),
+                                         sizeof(TStoredCollectionItem), sizeof(std::string)});
+    for (const TManyItems& Shape : ManyItems) {
+        for (const size_t Units : {Shape.MostUnits(), 4 * Shape.MostUnits()}) {
+            SCOPED_TRACE(Shape.Name + " x"s + std::to_string(Units));
+            const std::string Text = Shape.Stream(Units);
+            const std::vector<uint8_t> Stream(Text.begin(), Text.end());
+            const size_t Bound = 3 * MaxStoredItems * LargestNode + Stream.size();
+            const TAllocationPeak Peak;
+            try {
+                ReadStoredForm(Stream.data(), Stream.size());
+            } catch (const EReadError&) {
+            }
+            EXPECT_LE(Peak.Bytes(), Bound);
+            EXPECT_GE(Peak.Bytes(), Shape.MostUnits() * sizeof(std::string)) << "the count must see the tree at all";
+        }
+    }
+}
+
 TEST(StoredFormTest, WriterRefusesWhatCannotBeReadBack) {
     TStoredObject TooDeep = Obj("C", "", {});
     for (int I = 0; I < MaxStoredDepth; ++I)
@@ -339,6 +407,9 @@ TEST(StoredFormTest, WriterRefusesWhatCannotBeReadBack) {
         DeepList = List({DeepList});
     TStoredObject BadFlags = Obj("C", "", {});
     BadFlags.Flags = 0x10;
+    // The root, its property and the list take three items.
+    const TStoredObject TooMany =
+        Obj("C", "", {{"V", List(std::vector<TStoredValue>(MaxStoredItems - 2, Kind(TValueKind::True)))}});
 
     struct Case {
         const char* Name;
@@ -359,6 +430,7 @@ TEST(StoredFormTest, WriterRefusesWhatCannotBeReadBack) {
         {"flags past the low nibble", BadFlags},
         {"objects too deep", TooDeep},
         {"lists too deep", Obj("C", "", {{"V", DeepList}})},
+        {"too many items", TooMany},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -367,6 +439,9 @@ TEST(StoredFormTest, WriterRefusesWhatCannotBeReadBack) {
     // One level less than each of the deep cases is fine.
     EXPECT_NO_THROW(WriteStoredForm(TooDeep.Children[0]));
     EXPECT_NO_THROW(WriteStoredForm(Obj("C", "", {{"V", DeepList.Items[0]}})));
+    TStoredObject JustEnough = TooMany;
+    JustEnough.Properties[0].Value.Items.pop_back();
+    EXPECT_NO_THROW(WriteStoredForm(JustEnough));
 }
 
 } // namespace

@@ -4,6 +4,17 @@ const char* TProbeForm::StoredName = "TProbeForm";
 TProbeForm* ProbeForm = nullptr;
 TProbeLog Log;
 
+TProbeForm::TProbeForm(TComponent* AOwner) : TForm(AOwner) {
+    if (Log.ConstructAction)
+        Log.ConstructAction();
+}
+
+void TProbeForm::ReadProperty(TReader& Reader, const std::string& Name, const TStoredValue& Value) {
+    if (Log.ReadAction)
+        Log.ReadAction();
+    TForm::ReadProperty(Reader, Name, Value);
+}
+
 TPublishedTable TProbeForm::Published() const {
     return {{PublishMethod("FormCreate", &TProbeForm::FormCreate), PublishMethod("FormPaint", &TProbeForm::FormPaint),
              PublishMethod("TimerTimer", &TProbeForm::TimerTimer)},

@@ -12,7 +12,7 @@
 
 class TProbeForm : public TForm {
 public:
-    explicit TProbeForm(TComponent* AOwner) : TForm(AOwner) {}
+    explicit TProbeForm(TComponent* AOwner);
     // The stored form is looked up by this name, so a test can swap in a broken one.
     static const char* StoredName;
     const char* ClassName() const override { return StoredName; }
@@ -22,6 +22,9 @@ public:
     void FormCreate(TObject* Sender);
     void FormPaint(TObject* Sender);
     void TimerTimer(TObject* Sender);
+
+protected:
+    void ReadProperty(TReader& Reader, const std::string& Name, const TStoredValue& Value) override;
 };
 
 extern TProbeForm* ProbeForm;
@@ -40,6 +43,8 @@ struct TProbeLog {
     std::vector<UINT> TimerStarts;
     // What each handler does after logging (a test makes one throw).
     std::function<void()> CreateAction, PaintAction, TickAction;
+    // What the constructor does, and what streaming does before each stored property.
+    std::function<void()> ConstructAction, ReadAction;
 };
 
 extern TProbeLog Log;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 namespace {
 
 // The caption of every error box: the test exe's own title.
@@ -78,17 +80,24 @@ TEST_P(BrokenStoredForm, FailsConstructionWithItsReasonAndLeavesNothingBehind) {
     EXPECT_EQ(Log.Creates, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BrokenStoredForm,
-                         testing::Values(TBrokenForm{"UnknownProperty", "TUnknownProperty",
-                                                     "Error reading ProbeForm.Colour: Property Colour does not exist"},
-                                         TBrokenForm{"WrongKind", "TWrongKind",
-                                                     "Error reading ProbeForm.ClientWidth: Invalid property value"},
-                                         TBrokenForm{"UnknownHandler", "TUnknownHandler",
-                                                     "Error reading ProbeForm.OnCreate: Method FormDestroy not found"},
-                                         TBrokenForm{"UnknownClass", "TUnknownClass", "Class TButton not found"},
-                                         TBrokenForm{"BadInterval", "TBadInterval",
-                                                     "Error reading Timer.Interval: Invalid property value"}),
-                         [](const testing::TestParamInfo<TBrokenForm>& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenStoredForm,
+    testing::Values(TBrokenForm{"UnknownProperty", "TUnknownProperty",
+                                "Error reading ProbeForm.Colour: Property Colour does not exist"},
+                    TBrokenForm{"WrongKind", "TWrongKind",
+                                "Error reading ProbeForm.ClientWidth: Invalid property value"},
+                    TBrokenForm{"UnknownHandler", "TUnknownHandler",
+                                "Error reading ProbeForm.OnCreate: Method FormDestroy not found"},
+                    TBrokenForm{"UnknownClass", "TUnknownClass", "Class TButton not found"},
+                    TBrokenForm{"BadInterval", "TBadInterval", "Error reading Timer.Interval: Invalid property value"},
+                    TBrokenForm{"DuplicateName", "TDuplicateName", "A component named timer already exists"},
+                    TBrokenForm{"HugeClientWidth", "THugeClientWidth",
+                                "Error reading ProbeForm.ClientWidth: Invalid property value"},
+                    TBrokenForm{"ClientHeightPastLimit", "TClientHeightPastLimit",
+                                "Error reading ProbeForm.ClientHeight: Invalid property value"},
+                    TBrokenForm{"NegativeClientHeight", "TNegativeClientHeight",
+                                "Error reading ProbeForm.ClientHeight: Invalid property value"}),
+    [](const testing::TestParamInfo<TBrokenForm>& Info) { return std::string(Info.param.Name); });
 
 TEST(FormConstruction, MissingStoredFormRaisesResourceNotFound) {
     TProbeForm::StoredName = "TNoSuchForm";
@@ -100,6 +109,41 @@ TEST(FormConstruction, MissingStoredFormRaisesResourceNotFound) {
     }
     EXPECT_EQ(ProbeForm, nullptr);
 }
+
+// Memory running out while the form is made: the entry catches Exception and shows its text.
+struct TOutOfMemory {
+    const char* Name;
+    std::function<void()> TProbeLog::*Hook;
+};
+
+void PrintTo(const TOutOfMemory& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class ConstructionOutOfMemory : public testing::TestWithParam<TOutOfMemory> {};
+
+TEST_P(ConstructionOutOfMemory, LeavesAsEOutOfMemoryAndIsShownAsSuch) {
+    Log.*GetParam().Hook = [] { throw std::bad_alloc(); };
+    TBoxWatcher Boxes;
+    std::string Caught = "(nothing raised)";
+    try {
+        Application->CreateForm(ProbeForm);
+    } catch (const Exception& E) { // as the entry catches it
+        Caught = dynamic_cast<const EOutOfMemory*>(&E) ? "EOutOfMemory" : "another Exception";
+        Application->ShowException(E);
+    } catch (...) {
+        Caught = "not an Exception";
+    }
+    EXPECT_EQ(Caught, "EOutOfMemory");
+    EXPECT_EQ(ProbeForm, nullptr);
+    EXPECT_EQ(Application->ComponentCount(), 0u);
+    const auto Seen = Boxes.Seen();
+    ASSERT_EQ(Seen.size(), 1u);
+    EXPECT_EQ(Seen[0].Text, "Out of memory.");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConstructionOutOfMemory,
+                         testing::Values(TOutOfMemory{"InTheConstructor", &TProbeLog::ConstructAction},
+                                         TOutOfMemory{"WhileStreaming", &TProbeLog::ReadAction}),
+                         [](const testing::TestParamInfo<TOutOfMemory>& Info) { return std::string(Info.param.Name); });
 
 TEST(FormConstruction, RefusedTimerIsWrappedWithThePropertyThatStartedIt) {
     RecordTimerStarts(/*RefuseTimers=*/true);
@@ -162,6 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(THandlerFailure{"TickException", false, [] { throw Exception("Tick failed"); }, "Tick failed."},
                     THandlerFailure{"PaintException", true, [] { throw Exception("Paint failed!"); }, "Paint failed!"},
                     THandlerFailure{"TickAbort", false, [] { throw EAbort("quiet"); }, nullptr},
+                    THandlerFailure{"TickOutOfMemory", false, [] { throw std::bad_alloc(); }, "Out of memory."},
                     THandlerFailure{"PaintNonException", true, [] { throw 42; }, ""}),
     [](const testing::TestParamInfo<THandlerFailure>& Info) { return std::string(Info.param.Name); });
 

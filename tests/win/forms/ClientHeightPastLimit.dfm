@@ -1,0 +1,3 @@
+object ProbeForm: TProbeForm
+  ClientHeight = 32768
+end

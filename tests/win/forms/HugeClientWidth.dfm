@@ -1,0 +1,3 @@
+object ProbeForm: TProbeForm
+  ClientWidth = 2147483647
+end

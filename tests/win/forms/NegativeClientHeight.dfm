@@ -1,0 +1,3 @@
+object ProbeForm: TProbeForm
+  ClientHeight = -1
+end
