@@ -48,8 +48,10 @@ struct TBrokenExe {
 
 void PrintTo(const TBrokenExe& Case, std::ostream* Out) { *Out << Case.Name; }
 
+TStoredObject ShippedRoot() { return ReadStoredForm(ShippedStoredForm().data(), ShippedStoredForm().size()); }
+
 std::string WithProperty(const std::string& Name, TStoredValue Value) {
-    TStoredObject Root = ReadStoredForm(ShippedStoredForm().data(), ShippedStoredForm().size());
+    TStoredObject Root = ShippedRoot();
     Root.Properties.push_back({Name, std::move(Value)});
     return WriteStoredForm(Root);
 }
@@ -73,6 +75,22 @@ const TBrokenExe BrokenExes[] = {
          return WithProperty("ClientWidth", Text);
      },
      "Error reading MainForm.ClientWidth: Invalid property value."},
+    {"HugeClientWidth",
+     [] {
+         TStoredValue Huge;
+         Huge.Kind = TValueKind::Integer;
+         Huge.Int = 2147483647;
+         return WithProperty("ClientWidth", Huge);
+     },
+     "Error reading MainForm.ClientWidth: Invalid property value."},
+    // A second timer would tick too, and ask the window manager twice as often.
+    {"SecondTimer",
+     [] {
+         TStoredObject Root = ShippedRoot();
+         Root.Children.push_back(Root.Children.at(0));
+         return WriteStoredForm(Root);
+     },
+     "A component named Timer already exists."},
 };
 
 class BrokenStoredForm : public testing::TestWithParam<TBrokenExe> {};

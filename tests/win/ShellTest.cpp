@@ -52,63 +52,73 @@ TEST(FormConstruction, FailureInOnCreateIsReportedOnceAndStartUpGoesOn) {
     EXPECT_EQ(Boxes.Seen().size(), 1u) << "reported once";
 }
 
+// A form that cannot be made: construction raises the failure of the right class, resets the
+// reference and leaves nothing behind.
 struct TBrokenForm {
     const char* Name;
     const char* StoredName;
-    const char* Message;
+    const char* Failure; // "class: message"
+    bool RefuseTimers = false;
 };
 
 void PrintTo(const TBrokenForm& Case, std::ostream* Out) { *Out << Case.Name; }
+
+// What creating the probe form raised, as "class: message".
+std::string ConstructionFailure() {
+    try {
+        Application->CreateForm(ProbeForm);
+        return "(nothing raised)";
+    } catch (const EReadError& E) {
+        return "EReadError: " + E.Message;
+    } catch (const EResNotFound& E) {
+        return "EResNotFound: " + E.Message;
+    } catch (const EOutOfResources& E) {
+        return "EOutOfResources: " + E.Message;
+    } catch (const Exception& E) {
+        return "another Exception: " + E.Message;
+    }
+}
 
 class BrokenStoredForm : public testing::TestWithParam<TBrokenForm> {};
 
 TEST_P(BrokenStoredForm, FailsConstructionWithItsReasonAndLeavesNothingBehind) {
     TProbeForm::StoredName = GetParam().StoredName;
-    std::string Message = "(nothing raised)";
-    try {
-        Application->CreateForm(ProbeForm);
-    } catch (const EReadError& E) {
-        Message = E.Message;
-    } catch (const Exception& E) {
-        Message = "wrong class: " + E.Message;
-    }
-    EXPECT_EQ(Message, GetParam().Message);
+    if (GetParam().RefuseTimers)
+        RecordTimerStarts(/*RefuseTimers=*/true);
+    EXPECT_EQ(ConstructionFailure(), GetParam().Failure);
     EXPECT_EQ(ProbeForm, nullptr) << "the reference is reset when construction fails";
     EXPECT_EQ(Application->MainForm(), nullptr);
     EXPECT_EQ(Application->ComponentCount(), 0u) << "the half-built form is destroyed";
     EXPECT_EQ(FindWindowA(GetParam().StoredName, nullptr), nullptr) << "and its window with it";
     EXPECT_EQ(Log.Creates, 0);
+    if (GetParam().RefuseTimers) {
+        EXPECT_EQ(Log.TimerStarts, std::vector<UINT>{50}) << "the one start, refused";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BrokenStoredForm,
-    testing::Values(TBrokenForm{"UnknownProperty", "TUnknownProperty",
-                                "Error reading ProbeForm.Colour: Property Colour does not exist"},
-                    TBrokenForm{"WrongKind", "TWrongKind",
-                                "Error reading ProbeForm.ClientWidth: Invalid property value"},
-                    TBrokenForm{"UnknownHandler", "TUnknownHandler",
-                                "Error reading ProbeForm.OnCreate: Method FormDestroy not found"},
-                    TBrokenForm{"UnknownClass", "TUnknownClass", "Class TButton not found"},
-                    TBrokenForm{"BadInterval", "TBadInterval", "Error reading Timer.Interval: Invalid property value"},
-                    TBrokenForm{"DuplicateName", "TDuplicateName", "A component named timer already exists"},
-                    TBrokenForm{"HugeClientWidth", "THugeClientWidth",
-                                "Error reading ProbeForm.ClientWidth: Invalid property value"},
-                    TBrokenForm{"ClientHeightPastLimit", "TClientHeightPastLimit",
-                                "Error reading ProbeForm.ClientHeight: Invalid property value"},
-                    TBrokenForm{"NegativeClientHeight", "TNegativeClientHeight",
-                                "Error reading ProbeForm.ClientHeight: Invalid property value"}),
+    testing::Values(
+        TBrokenForm{"Missing", "TNoSuchForm", "EResNotFound: Resource TNoSuchForm not found"},
+        TBrokenForm{"UnknownProperty", "TUnknownProperty",
+                    "EReadError: Error reading ProbeForm.Colour: Property Colour does not exist"},
+        TBrokenForm{"WrongKind", "TWrongKind",
+                    "EReadError: Error reading ProbeForm.ClientWidth: Invalid property value"},
+        TBrokenForm{"UnknownHandler", "TUnknownHandler",
+                    "EReadError: Error reading ProbeForm.OnCreate: Method FormDestroy not found"},
+        TBrokenForm{"UnknownClass", "TUnknownClass", "EReadError: Class TButton not found"},
+        TBrokenForm{"BadInterval", "TBadInterval", "EReadError: Error reading Timer.Interval: Invalid property value"},
+        TBrokenForm{"DuplicateName", "TDuplicateName", "EReadError: A component named timer already exists"},
+        TBrokenForm{"HugeClientWidth", "THugeClientWidth",
+                    "EReadError: Error reading ProbeForm.ClientWidth: Invalid property value"},
+        TBrokenForm{"ClientHeightPastLimit", "TClientHeightPastLimit",
+                    "EReadError: Error reading ProbeForm.ClientHeight: Invalid property value"},
+        TBrokenForm{"NegativeClientHeight", "TNegativeClientHeight",
+                    "EReadError: Error reading ProbeForm.ClientHeight: Invalid property value"},
+        // The refused timer keeps the class of the failure; the reader adds the property that started it.
+        TBrokenForm{"RefusedTimer", "TProbeForm",
+                    "EOutOfResources: Error reading Timer.OnTimer: Not enough timers available", true}),
     [](const testing::TestParamInfo<TBrokenForm>& Info) { return std::string(Info.param.Name); });
-
-TEST(FormConstruction, MissingStoredFormRaisesResourceNotFound) {
-    TProbeForm::StoredName = "TNoSuchForm";
-    try {
-        Application->CreateForm(ProbeForm);
-        FAIL() << "construction must fail";
-    } catch (const EResNotFound& E) {
-        EXPECT_EQ(E.Message, "Resource TNoSuchForm not found");
-    }
-    EXPECT_EQ(ProbeForm, nullptr);
-}
 
 // Memory running out while the form is made: the entry catches Exception and shows its text.
 struct TOutOfMemory {
@@ -144,19 +154,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConstructionOutOfMemory,
                          testing::Values(TOutOfMemory{"InTheConstructor", &TProbeLog::ConstructAction},
                                          TOutOfMemory{"WhileStreaming", &TProbeLog::ReadAction}),
                          [](const testing::TestParamInfo<TOutOfMemory>& Info) { return std::string(Info.param.Name); });
-
-TEST(FormConstruction, RefusedTimerIsWrappedWithThePropertyThatStartedIt) {
-    RecordTimerStarts(/*RefuseTimers=*/true);
-    try {
-        Application->CreateForm(ProbeForm);
-        FAIL() << "construction must fail";
-    } catch (const EOutOfResources& E) {
-        EXPECT_EQ(E.Message, "Error reading Timer.OnTimer: Not enough timers available");
-    }
-    EXPECT_EQ(ProbeForm, nullptr);
-    EXPECT_EQ(Log.TimerStarts, std::vector<UINT>{50});
-    EXPECT_EQ(Log.Creates, 0);
-}
 
 // A failure in a handler: what the user sees, and that the loop carries on.
 struct THandlerFailure {
