@@ -108,7 +108,10 @@ TEST(MissingLibrary, KeepsTheOverlayHiddenAndSilent) {
     TBoxWatcher Boxes(Overlay.Id());
     HWND Form = Overlay.WaitForWindow("TMainForm");
     ASSERT_NE(Form, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(Form); })) << "hidden by the first paint or tick";
+    // Made hidden and unmaximized, marked maximized when the run step shows it, and still so once
+    // the first paint or tick has hidden it again.
+    ASSERT_TRUE(WaitFor([&] { return IsZoomed(Form) && !IsWindowVisible(Form); }))
+        << "shown by the run step, then hidden by the first paint or tick";
     // Nothing marks a tick from outside without the query: watch a second, about twenty ticks.
     for (const DWORD Start = GetTickCount(); GetTickCount() - Start < 1000; Sleep(10))
         ASSERT_FALSE(IsWindowVisible(Form));
