@@ -108,13 +108,23 @@ TEST(MissingLibrary, KeepsTheOverlayHiddenAndSilent) {
     TBoxWatcher Boxes(Overlay.Id());
     HWND Form = Overlay.WaitForWindow("TMainForm");
     ASSERT_NE(Form, nullptr);
-    // Made hidden and unmaximized, marked maximized when the run step shows it, and still so once
-    // the first paint or tick has hidden it again.
-    ASSERT_TRUE(WaitFor([&] { return IsZoomed(Form) && !IsWindowVisible(Form); }))
-        << "shown by the run step, then hidden by the first paint or tick";
-    // Nothing marks a tick from outside without the query: watch a second, about twenty ticks.
-    for (const DWORD Start = GetTickCount(); GetTickCount() - Start < 1000; Sleep(10))
-        ASSERT_FALSE(IsWindowVisible(Form));
+    // Nothing marks a tick from outside without the query, and the run step's show passes through
+    // states (marked maximized, not yet shown) that a poll may catch first. So the overlay must come
+    // to stay hidden, marked maximized by that show, for two whole seconds: about forty ticks.
+    DWORD HiddenSince = 0;
+    bool Hidden = false;
+    const auto StaysHidden = [&] {
+        if (IsWindowVisible(Form) || !IsZoomed(Form)) {
+            Hidden = false;
+            return false;
+        }
+        if (!Hidden) {
+            Hidden = true;
+            HiddenSince = GetTickCount();
+        }
+        return GetTickCount() - HiddenSince >= 2000;
+    };
+    ASSERT_TRUE(WaitFor(StaysHidden, 30000)) << "shown by the run step, then hidden for good";
     for (const TSeenBox& Box : Boxes.Seen())
         ADD_FAILURE() << "an error box: " << Box.Caption << ": " << Box.Text;
     PostMessageA(Form, WM_CLOSE, 0, 0);
