@@ -9,3 +9,6 @@ set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+# 32-bit code cannot run on these machines, only in the emulated guest (scripts/guest), whose
+# 32-bit Wine loader this is. The tests are listed at test time, so the build never runs them.
+set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine)

@@ -3,6 +3,7 @@
 #include "FakeDwm.h"
 #include "Overlay.h"
 #include "OverlayState.h"
+#include "TimeScale.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +111,7 @@ TEST(MissingLibrary, KeepsTheOverlayHiddenAndSilent) {
     ASSERT_NE(Form, nullptr);
     ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(Form); })) << "hidden by the first paint or tick";
     // Nothing marks a tick from outside without the query: watch a second, about twenty ticks.
-    for (const DWORD Start = GetTickCount(); GetTickCount() - Start < 1000; Sleep(10))
+    for (const DWORD Start = GetTickCount(); GetTickCount() - Start < Scaled(1000); Sleep(10))
         ASSERT_FALSE(IsWindowVisible(Form));
     for (const TSeenBox& Box : Boxes.Seen())
         ADD_FAILURE() << "an error box: " << Box.Caption << ": " << Box.Text;
