@@ -109,7 +109,10 @@ TEST(MissingLibrary, KeepsTheOverlayHiddenAndSilent) {
     TBoxWatcher Boxes(Overlay.Id());
     HWND Form = Overlay.WaitForWindow("TMainForm");
     ASSERT_NE(Form, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(Form); })) << "hidden by the first paint or tick";
+    // The form exists hidden before the run step marks it maximized and shows it: only a maximized
+    // form that is hidden has been hidden by a paint or a tick.
+    ASSERT_TRUE(WaitFor([&] { return IsZoomed(Form) && !IsWindowVisible(Form); }))
+        << "shown by the run step, then hidden by the first paint or tick";
     // Nothing marks a tick from outside without the query: watch a second, about twenty ticks.
     for (const DWORD Start = GetTickCount(); GetTickCount() - Start < Scaled(1000); Sleep(10))
         ASSERT_FALSE(IsWindowVisible(Form));

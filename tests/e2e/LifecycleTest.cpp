@@ -33,7 +33,7 @@ TEST(EndOfSession, ConsentsAndEndsTheProcessWithExitCodeZero) {
     ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(Form) != 0; }));
     HWND App = Overlay.FindWindowOfClass("TApplication");
     DWORD_PTR Answer = 0;
-    ASSERT_NE(SendMessageTimeoutA(App, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, Scaled(5000), &Answer), 0);
+    ASSERT_NE(SendMessageTimeoutA(App, WM_QUERYENDSESSION, 0, 0, SMTO_NORMAL, Scaled(5000), &Answer), 0);
     EXPECT_EQ(Answer, 1u) << "the program never holds the end of the logon back";
     EXPECT_EQ(Overlay.WaitForExit(300), static_cast<DWORD>(STILL_ACTIVE)) << "asking alone ends nothing";
     SendMessageTimeoutA(App, WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, Scaled(5000), &Answer);
