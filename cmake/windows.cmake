@@ -54,6 +54,9 @@ target_link_options(RowVeil PRIVATE -s)
 
 add_subdirectory(bench)
 add_subdirectory(tests/pe)
+# How many times slower than native the machine that runs this preset's tests is: the tests' hang
+# guards and ctest's time limits are multiplied by it.
+set(ROWVEIL_TEST_TIME_SCALE 1 CACHE STRING "factor for the tests' time bounds")
 if(CMAKE_CROSSCOMPILING_EMULATOR)
   add_subdirectory(tests/common)
   add_subdirectory(tests/dwm)
@@ -61,5 +64,8 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
     add_subdirectory(tests/win)
     add_subdirectory(tests/e2e)
   endif()
-  add_subdirectory(tests/soak)
+  # The soak reads another process's memory figures at a 64-bit process's offsets.
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    add_subdirectory(tests/soak)
+  endif()
 endif()

@@ -3,7 +3,8 @@
 // its loads in the shared state, so a test can see whether a copy beside the exe was taken instead.
 #include "FakeDwmState.h"
 
-extern "C" __declspec(dllexport) void WINAPI DwmDepTouch() {}
+// cdecl, so that its name is plain on i686 too, in the export and in the import library alike.
+extern "C" __declspec(dllexport) void DwmDepTouch() {}
 
 #ifdef PLANTED
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD Reason, void*) {

@@ -3,7 +3,7 @@
 // second time as the "planted" copy, which only counts, so tests can see whether it was loaded.
 #include "FakeDwmState.h"
 
-extern "C" __declspec(dllimport) void WINAPI DwmDepTouch();
+extern "C" __declspec(dllimport) void DwmDepTouch();
 
 namespace {
 

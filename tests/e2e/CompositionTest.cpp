@@ -3,6 +3,7 @@
 #include "FakeDwm.h"
 #include "Overlay.h"
 #include "OverlayState.h"
+#include "TimeScale.h"
 
 #include <gtest/gtest.h>
 

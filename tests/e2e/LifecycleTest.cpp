@@ -2,6 +2,7 @@
 #include "ErrorBoxes.h"
 #include "Overlay.h"
 #include "StoredForm.h"
+#include "TimeScale.h"
 
 #include <gtest/gtest.h>
 
@@ -32,10 +33,10 @@ TEST(EndOfSession, ConsentsAndEndsTheProcessWithExitCodeZero) {
     ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(Form) != 0; }));
     HWND App = Overlay.FindWindowOfClass("TApplication");
     DWORD_PTR Answer = 0;
-    ASSERT_NE(SendMessageTimeoutA(App, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, 5000, &Answer), 0);
+    ASSERT_NE(SendMessageTimeoutA(App, WM_QUERYENDSESSION, 0, 0, SMTO_NORMAL, Scaled(5000), &Answer), 0);
     EXPECT_EQ(Answer, 1u) << "the program never holds the end of the logon back";
     EXPECT_EQ(Overlay.WaitForExit(300), static_cast<DWORD>(STILL_ACTIVE)) << "asking alone ends nothing";
-    SendMessageTimeoutA(App, WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, 5000, &Answer);
+    SendMessageTimeoutA(App, WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, Scaled(5000), &Answer);
     EXPECT_EQ(Overlay.WaitForExit(), 0u);
 }
 

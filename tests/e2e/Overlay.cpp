@@ -1,6 +1,7 @@
 #include "Overlay.h"
 
 #include "ProcessWindows.h"
+#include "TimeScale.h"
 
 #include <stdexcept>
 
@@ -17,7 +18,7 @@ const WORD NeutralLanguage = MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL);
 
 bool WaitFor(const std::function<bool()>& Done, DWORD Timeout) {
     const DWORD Start = GetTickCount();
-    while (!Done() && GetTickCount() - Start < Timeout)
+    while (!Done() && GetTickCount() - Start < Scaled(Timeout))
         Sleep(10);
     return Done();
 }
@@ -97,13 +98,13 @@ TOverlayProcess::TOverlayProcess(const std::string& Exe, WORD ShowCommand) {
     Check(CreateProcessA(Exe.c_str(), &CommandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Startup,
                          &FInfo) != 0,
           "CreateProcess");
-    WaitForInputIdle(FInfo.hProcess, 5000);
+    WaitForInputIdle(FInfo.hProcess, Scaled(5000));
 }
 
 TOverlayProcess::~TOverlayProcess() {
     if (WaitForSingleObject(FInfo.hProcess, 0) == WAIT_TIMEOUT) {
         TerminateProcess(FInfo.hProcess, 1);
-        WaitForSingleObject(FInfo.hProcess, 5000);
+        WaitForSingleObject(FInfo.hProcess, Scaled(5000));
     }
     CloseHandle(FInfo.hThread);
     CloseHandle(FInfo.hProcess);
@@ -120,7 +121,7 @@ HWND TOverlayProcess::WaitForWindow(const char* ClassName, DWORD Timeout) const 
 }
 
 DWORD TOverlayProcess::WaitForExit(DWORD Timeout) const {
-    WaitForSingleObject(FInfo.hProcess, Timeout);
+    WaitForSingleObject(FInfo.hProcess, Scaled(Timeout));
     DWORD Code = STILL_ACTIVE;
     GetExitCodeProcess(FInfo.hProcess, &Code);
     return Code;

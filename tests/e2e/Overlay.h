@@ -8,7 +8,8 @@
 #include <string>
 
 // Polls Done every 10 ms until it holds or Timeout passes; returns Done(). The bounds in the
-// tests only guard against a hang: what they wait for normally comes within a tick or two.
+// tests only guard against a hang: what they wait for normally comes within a tick or two. Every
+// timeout here is for native speed and stretched by the tier's time scale.
 bool WaitFor(const std::function<bool()>& Done, DWORD Timeout = 10000);
 
 // The build's folder (with its trailing backslash) and the exe under test in it, beside the probe.

@@ -1,5 +1,7 @@
 #include "Underlay.h"
 
+#include "TimeScale.h"
+
 std::atomic<int> TUnderlay::FClicks{0};
 
 TUnderlay::TUnderlay()
@@ -14,7 +16,7 @@ TUnderlay::TUnderlay()
     FClicks = 0;
     // Mapped and painted: its colour is on the screen (the bound only guards against a hang).
     const int X = GetSystemMetrics(SM_CXSCREEN) / 2, Y = GetSystemMetrics(SM_CYSCREEN) / 2;
-    for (DWORD Start = GetTickCount(); GetTickCount() - Start < 30000; Sleep(10)) {
+    for (DWORD Start = GetTickCount(); GetTickCount() - Start < Scaled(30000); Sleep(10)) {
         HDC Screen = GetDC(nullptr);
         const COLORREF Pixel = GetPixel(Screen, X, Y);
         ReleaseDC(nullptr, Screen);

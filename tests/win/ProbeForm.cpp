@@ -1,5 +1,7 @@
 #include "ProbeForm.h"
 
+#include "TimeScale.h"
+
 const char* TProbeForm::StoredName = "TProbeForm";
 TProbeForm* ProbeForm = nullptr;
 TProbeLog Log;
@@ -60,9 +62,11 @@ void RecordTimerStarts(bool RefuseTimers) {
     TTimer::StartSystemTimer = LoggedSetTimer;
 }
 
-bool PumpUntil(const std::function<bool()>& Done, DWORD Timeout) {
+namespace {
+
+bool PumpFor(const std::function<bool()>& Done, DWORD Milliseconds) {
     const DWORD Start = GetTickCount();
-    while (!Done() && GetTickCount() - Start < Timeout) {
+    while (!Done() && GetTickCount() - Start < Milliseconds) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
         MSG Msg;
         while (PeekMessageA(&Msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -73,6 +77,10 @@ bool PumpUntil(const std::function<bool()>& Done, DWORD Timeout) {
     return Done();
 }
 
+} // namespace
+
+bool PumpUntil(const std::function<bool()>& Done, DWORD Timeout) { return PumpFor(Done, Scaled(Timeout)); }
+
 void PumpMessages(DWORD Milliseconds) {
-    PumpUntil([] { return false; }, Milliseconds);
+    PumpFor([] { return false; }, Milliseconds);
 }
