@@ -19,16 +19,16 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(HoldsTheKeyboard()) << "the text box has the foreground to begin with";
-        FOverlay.reset(new TOverlayProcess);
-        Form = FOverlay->WaitForWindow("TMainForm");
+        Overlay.reset(new TOverlayProcess);
+        Form = Overlay->WaitForWindow("TMainForm");
         ASSERT_NE(Form, nullptr);
         ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(Form) && IsZoomed(Form); }));
     }
     void TearDown() override {
         if (Form)
             PostMessageA(Form, WM_CLOSE, 0, 0);
-        if (FOverlay) {
-            EXPECT_EQ(FOverlay->WaitForExit(), 0u);
+        if (Overlay) {
+            EXPECT_EQ(Overlay->WaitForExit(), 0u);
         }
     }
 
@@ -57,8 +57,7 @@ protected:
             << Phase << ": the text box holds \"" << Box.Text() << "\"";
     }
 
-private:
-    std::unique_ptr<TOverlayProcess> FOverlay;
+    std::unique_ptr<TOverlayProcess> Overlay;
 };
 
 TEST_F(BesideATextBox, KeepsTheKeyboardFromStartAndAtEveryTick) {
@@ -76,21 +75,22 @@ TEST_F(BesideATextBox, KeepsTheKeyboardWhenCompositionComesBack) {
 }
 
 // The overlay goes back above a topmost window that rose over it at the first tick that sees it:
-// the rise counted no more than one tick and the repaint of what the raise uncovers.
+// the rise counted no more than one tick and the repaint of what the raise uncovers. The overlay is
+// held while the rival rises, so the rise is seen on top however slow the machine.
 TEST_F(BesideATextBox, RisesAboveARisingTopmostWindowWithinATick) {
     TTopmostWindow Rival;
-    int SeenAbove = 0;
     for (int Round = 0; Round < 3; ++Round) {
+        Overlay->Suspend();
         Rival.Rise();
+        const bool RivalOnTop = IsAbove(Rival.Handle(), Form);
         const LONG Risen = Dwm.Calls();
-        // Unless a tick came in between, the rival is on top now.
-        SeenAbove += IsAbove(Rival.Handle(), Form);
+        Overlay->Resume();
+        ASSERT_TRUE(RivalOnTop) << "round " << Round << ": the rival rose above the overlay";
         WaitFor([&] { return IsAbove(Form, Rival.Handle()) || Dwm.Calls() >= Risen + 3; });
         EXPECT_TRUE(IsAbove(Form, Rival.Handle()))
             << "round " << Round << ": still below after " << Dwm.Calls() - Risen << " queries";
         ASSERT_TRUE(WaitFor([&] { return IsAbove(Form, Rival.Handle()); })) << "round " << Round;
     }
-    EXPECT_GT(SeenAbove, 0) << "the rival never got above the overlay";
     ExpectTheBoxKeepsTheKeyboard("after the rises", 5);
     ExpectTypingArrives("after the rises", "top");
 }

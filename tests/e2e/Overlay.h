@@ -42,6 +42,9 @@ public:
     TOverlayProcess& operator=(const TOverlayProcess&) = delete;
 
     DWORD Id() const { return FInfo.dwProcessId; }
+    // Holds and releases the program's one thread: what it would do meanwhile waits, at any speed.
+    void Suspend() const { SuspendThread(FInfo.hThread); }
+    void Resume() const { ResumeThread(FInfo.hThread); }
     // The process's top-level window of that class, once it exists (nullptr after Timeout).
     HWND WaitForWindow(const char* ClassName, DWORD Timeout = 10000) const;
     HWND FindWindowOfClass(const char* ClassName) const;
