@@ -38,14 +38,10 @@ protected:
     // text box holds it throughout.
     void ExpectTheBoxKeepsTheKeyboard(const char* Phase, LONG Queries = 20) {
         const LONG Start = Dwm.Calls();
-        int Samples = 0;
-        while (Dwm.Calls() < Start + Queries && Samples < 3000) {
-            ASSERT_TRUE(HoldsTheKeyboard())
-                << Phase << ": after " << Dwm.Calls() - Start << " queries the foreground is " << TTextBox::Foreground()
-                << (TTextBox::Foreground() == Form ? ", the overlay" : "");
-            ++Samples;
-            Sleep(5);
-        }
+        bool Held = true;
+        WaitFor([&] { return !(Held = Held && HoldsTheKeyboard()) || Dwm.Calls() >= Start + Queries; });
+        ASSERT_TRUE(Held) << Phase << ": after " << Dwm.Calls() - Start << " queries the foreground is "
+                          << TTextBox::Foreground() << (TTextBox::Foreground() == Form ? ", the overlay" : "");
         ASSERT_GE(Dwm.Calls(), Start + Queries) << Phase << ": the overlay went on ticking";
     }
 
