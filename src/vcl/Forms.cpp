@@ -1,17 +1,50 @@
 #include "Forms.h"
 
 #include <cstdlib>
+#include <new>
+#include <optional>
 
 TApplication* Application = nullptr;
 
 namespace {
+
+// The text of the exception being handled, as its error box shows it; none for EAbort, which is
+// silent. Called only from a handler.
+std::optional<std::string> HandledExceptionMessage() {
+    try {
+        throw;
+    } catch (const EAbort&) {
+        return std::nullopt;
+    } catch (const Exception& E) {
+        return E.Message;
+    } catch (const std::bad_alloc&) {
+        return EOutOfMemory().Message;
+    } catch (...) {
+        return std::string();
+    }
+}
+
+std::string ExeTitle() {
+    char Path[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, Path, MAX_PATH);
+    return TitleFromExeName(Path);
+}
 
 // The application object exists before WinMain runs and is destroyed after it returns, with
 // every form it owns.
 struct TApplicationLifetime {
     TApplicationLifetime() {
         RestrictDllSearch();
-        Application = new TApplication(nullptr);
+        try {
+            Application = new TApplication(nullptr);
+        } catch (...) {
+            // Nothing can run without the application window (the desktop may be out of room for
+            // windows). Let out of this constructor, the failure would end the process through
+            // std::terminate, with no reason given and an exit code that looks like a crash.
+            const std::string Message = HandledExceptionMessage().value_or("");
+            MessageBoxA(nullptr, ErrorBoxText(Message).c_str(), ExeTitle().c_str(), MB_ICONERROR | MB_OK);
+            std::exit(1);
+        }
     }
     ~TApplicationLifetime() {
         delete Application;
@@ -70,9 +103,7 @@ struct TPaintScope {
 // TApplication
 
 TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {
-    char Path[MAX_PATH] = "";
-    GetModuleFileNameA(nullptr, Path, MAX_PATH);
-    FTitle = TitleFromExeName(Path);
+    FTitle = ExeTitle();
     TWindowParams Params;
     Params.ClassName = "TApplication";
     Params.Caption = FTitle.c_str();
@@ -150,16 +181,8 @@ void TApplication::HandleException(TObject*) {
         explicit TShowing(bool& AFlag) : Flag(AFlag) { Flag = true; }
         ~TShowing() { Flag = false; }
     } Showing(FShowingError);
-    try {
-        throw;
-    } catch (const EAbort&) {
-    } catch (const Exception& E) {
-        ShowException(E);
-    } catch (const std::bad_alloc&) {
-        ShowException(EOutOfMemory());
-    } catch (...) {
-        ShowException(Exception(""));
-    }
+    if (const auto Message = HandledExceptionMessage())
+        ShowException(Exception(*Message));
 }
 
 void TApplication::ShowException(const Exception& E) {

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
+
+using namespace std::string_literals;
 
 // A close request, to the form or to the application window, ends the program with code 0.
 class CloseRequest : public testing::TestWithParam<const char*> {};
@@ -38,6 +42,39 @@ TEST(EndOfSession, ConsentsAndEndsTheProcessWithExitCodeZero) {
     EXPECT_EQ(Overlay.WaitForExit(300), static_cast<DWORD>(STILL_ACTIVE)) << "asking alone ends nothing";
     SendMessageTimeoutA(App, WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, Scaled(5000), &Answer);
     EXPECT_EQ(Overlay.WaitForExit(), 0u);
+}
+
+// Wine's loader refuses the window driver (winex11.drv) to programs named ExeName, so that no
+// window of theirs can be made; the per-program setting is gone again with the object.
+class TNoWindowDriver {
+public:
+    explicit TNoWindowDriver(const std::string& ExeName) : FKey("Software\\Wine\\AppDefaults\\" + ExeName) {
+        HKEY Overrides = nullptr;
+        const bool Made = RegCreateKeyExA(HKEY_CURRENT_USER, (FKey + "\\DllOverrides").c_str(), 0, nullptr, 0,
+                                          KEY_SET_VALUE, nullptr, &Overrides, nullptr) == ERROR_SUCCESS;
+        EXPECT_TRUE(Made) << FKey;
+        if (!Made)
+            return;
+        static const char Disabled[] = "disabled";
+        RegSetValueExA(Overrides, "winex11.drv", 0, REG_SZ, reinterpret_cast<const BYTE*>(Disabled), sizeof Disabled);
+        RegCloseKey(Overrides);
+    }
+    ~TNoWindowDriver() { RegDeleteTreeA(HKEY_CURRENT_USER, FKey.c_str()); }
+    TNoWindowDriver(const TNoWindowDriver&) = delete;
+    TNoWindowDriver& operator=(const TNoWindowDriver&) = delete;
+
+private:
+    std::string FKey;
+};
+
+// Without its application window nothing can run: the program ends with exit code 1 instead of
+// crashing out of its start-up code.
+TEST(ApplicationWindow, ThatCannotBeMadeEndsTheProgramWithExitCodeOne) {
+    const std::string Name = "RowVeilWithoutWindows.exe";
+    TNoWindowDriver NoDriver(Name);
+    TExeCopy Exe(ShippedStoredForm(), Name);
+    TOverlayProcess Overlay(Exe.Path());
+    EXPECT_EQ(Overlay.WaitForExit(), 1u) << "not the code of std::terminate (3), nor still running";
 }
 
 // A stored form that cannot be read: one error box with the reason, nothing else, exit code 0.
@@ -84,6 +121,19 @@ const TBrokenExe BrokenExes[] = {
          return WithProperty("ClientWidth", Huge);
      },
      "Error reading MainForm.ClientWidth: Invalid property value."},
+    // 8 MiB of one-byte values: unbounded, the reader asked for one block of hundreds of MB, which
+    // a 32-bit process cannot find, and the box showed an empty text.
+    {"LongList",
+     [] {
+         TStoredValue Empty;
+         Empty.Kind = TValueKind::List;
+         std::string Stream = WithProperty("Sparkle", Empty);
+         const std::string EmptyList = "\x07Sparkle\x01\x00"s;
+         const size_t At = Stream.find(EmptyList);
+         const std::string Falses(8u << 20, '\x08');
+         return Stream.replace(At + EmptyList.size() - 1, 0, Falses);
+     },
+     "Invalid stream format."},
     // A second timer would tick too, and ask the window manager twice as often.
     {"SecondTimer",
      [] {

@@ -63,14 +63,14 @@ void RenameStoredForm(const std::string& Exe) {
 
 } // namespace
 
-TExeCopy::TExeCopy(const std::string& Form) {
+TExeCopy::TExeCopy(const std::string& Form, const std::string& Name) {
     static int Copies = 0;
     char Temp[MAX_PATH] = "";
     GetTempPathA(MAX_PATH, Temp);
     FFolder =
         std::string(Temp) + "rowveil-e2e-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++Copies);
     CreateDirectoryA(FFolder.c_str(), nullptr);
-    FPath = FFolder + "\\RowVeil.exe";
+    FPath = FFolder + "\\" + Name;
     Check(CopyFileA(BuiltExe().c_str(), FPath.c_str(), FALSE) != 0, "CopyFile");
     if (Form.empty()) {
         RenameStoredForm(FPath);

@@ -16,12 +16,12 @@ bool WaitFor(const std::function<bool()>& Done, DWORD Timeout = 10000);
 std::string BuiltFolder();
 std::string BuiltExe();
 
-// A copy of the exe in a folder of its own, still named RowVeil.exe (its title comes from the
-// name), with its stored form replaced by Form, or gone when Form is empty. Removed again when
-// the object goes, so declare it before the process that runs it.
+// A copy of the exe in a folder of its own, named Name (its title comes from the name), with its
+// stored form replaced by Form, or gone when Form is empty. Removed again when the object goes,
+// so declare it before the process that runs it.
 class TExeCopy {
 public:
-    explicit TExeCopy(const std::string& Form);
+    explicit TExeCopy(const std::string& Form, const std::string& Name = "RowVeil.exe");
     ~TExeCopy();
     TExeCopy(const TExeCopy&) = delete;
     TExeCopy& operator=(const TExeCopy&) = delete;
