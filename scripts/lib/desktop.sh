@@ -48,6 +48,16 @@ start_wine() {
   "$WINE64" wineboot </dev/null >/dev/null 2>&1
 }
 
+# hold_desktop: keeps a program on Wine's desktop until this shell ends. Wine closes a desktop a
+# second after its last program has ended, so a test runner that starts one program per test would
+# have the desktop closed and made anew between tests; a program that starts while the old one is
+# closing can fail to make its first window (seen in the emulated guest, as a test that died at
+# start). The holder is a command prompt waiting for input from this shell: it has no window, and
+# its input ends with the shell.
+hold_desktop() {
+  coproc DESKTOP_HOLDER { "$WINE64" cmd /k >/dev/null 2>&1; }
+}
+
 stop_desktop() {
   [ -n "${WINEPREFIX:-}" ] && /usr/lib/wine/wineserver -k >/dev/null 2>&1
   for pid in "${desktop_pids[@]}"; do kill "$pid" 2>/dev/null; done
