@@ -48,14 +48,14 @@ start_wine() {
   "$WINE64" wineboot </dev/null >/dev/null 2>&1
 }
 
-# hold_desktop: keeps a program on Wine's desktop until this shell ends. Wine closes a desktop a
-# second after its last program has ended, so a test runner that starts one program per test would
-# have the desktop closed and made anew between tests; a program that starts while the old one is
-# closing can fail to make its first window (seen in the emulated guest, as a test that died at
-# start). The holder is a command prompt waiting for input from this shell: it has no window, and
-# its input ends with the shell.
+# hold_desktop WINE HOLDER: keeps a program on Wine's desktop until this shell ends (HOLDER:
+# desktopholder.exe of the build being tested, run by the WINE loader of its architecture; see its
+# source for why). Returns once the desktop stands.
 hold_desktop() {
-  coproc DESKTOP_HOLDER { "$WINE64" cmd /k >/dev/null 2>&1; }
+  coproc DESKTOP_HOLDER { "$1" "$2" 2>/dev/null; }
+  local ready=
+  read -r -t 300 ready <&"${DESKTOP_HOLDER[0]}" || true
+  [ "${ready%$'\r'}" = ready ] || echo "warning: the desktop holder did not start; tests start their own" >&2
 }
 
 stop_desktop() {
