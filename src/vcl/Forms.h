@@ -35,8 +35,8 @@ public:
     // While hidden, this only records the state; every later show uses it.
     TWindowState WindowState() const { return FWindowState; }
     void SetWindowState(TWindowState Value);
-    // Raises the window to the top of its band (HWND_TOP, no move, no size) when anything lies
-    // above it.
+    // Raises the window to the top of its band, without moving, sizing or activating it, when
+    // anything lies above it.
     void BringToFront();
     // Both act on the live window in place; neither ever re-creates it.
     TFormStyle FormStyle() const { return FFormStyle; }

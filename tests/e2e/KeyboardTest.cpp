@@ -38,8 +38,8 @@ protected:
     // text box holds it throughout.
     void ExpectTheBoxKeepsTheKeyboard(const char* Phase, LONG Queries = 20) {
         const LONG Start = Dwm.Calls();
-        bool Held = true;
-        WaitFor([&] { return !(Held = Held && HoldsTheKeyboard()) || Dwm.Calls() >= Start + Queries; });
+        const bool Held =
+            HoldsWhileWaiting([&] { return HoldsTheKeyboard(); }, [&] { return Dwm.Calls() >= Start + Queries; });
         ASSERT_TRUE(Held) << Phase << ": after " << Dwm.Calls() - Start << " queries the foreground is "
                           << TTextBox::Foreground() << (TTextBox::Foreground() == Form ? ", the overlay" : "");
         ASSERT_GE(Dwm.Calls(), Start + Queries) << Phase << ": the overlay went on ticking";

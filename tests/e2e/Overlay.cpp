@@ -16,13 +16,6 @@ const WORD NeutralLanguage = MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL);
 
 } // namespace
 
-bool WaitFor(const std::function<bool()>& Done, DWORD Timeout) {
-    const DWORD Start = GetTickCount();
-    while (!Done() && GetTickCount() - Start < Scaled(Timeout))
-        Sleep(10);
-    return Done();
-}
-
 std::string BuiltFolder() {
     char Path[MAX_PATH] = "";
     GetModuleFileNameA(nullptr, Path, MAX_PATH);

@@ -2,15 +2,13 @@
 // from outside.
 #pragma once
 
+#include "WaitFor.h"
+
 #include <windows.h>
 
-#include <functional>
 #include <string>
 
-// Polls Done every 10 ms until it holds or Timeout passes; returns Done(). The bounds in the
-// tests only guard against a hang: what they wait for normally comes within a tick or two. Every
-// timeout here is for native speed and stretched by the tier's time scale.
-bool WaitFor(const std::function<bool()>& Done, DWORD Timeout = 10000);
+// Every timeout here, as in WaitFor, is for native speed and stretched by the tier's time scale.
 
 // The build's folder (with its trailing backslash) and the exe under test in it, beside the probe.
 std::string BuiltFolder();

@@ -129,10 +129,11 @@ TEST(StartedMinimized, NeverCoversTheScreen) {
     TOverlayProcess Overlay(BuiltExe(), SW_SHOWMINNOACTIVE);
     HWND Form = Overlay.WaitForWindow("TMainForm");
     ASSERT_NE(Form, nullptr);
-    while (Dwm.Calls() < 30) { // thirty queries, ticks with composition on
-        ASSERT_FALSE(IsWindowVisible(Form) && !IsIconic(Form)) << "after " << Dwm.Calls() << " queries";
-        ASSERT_EQ(Overlay.WaitForExit(5), static_cast<DWORD>(STILL_ACTIVE));
-    }
+    // Thirty queries: ticks with composition on.
+    EXPECT_TRUE(
+        HoldsWhileWaiting([&] { return !IsWindowVisible(Form) || IsIconic(Form); }, [&] { return Dwm.Calls() >= 30; }))
+        << "shown after " << Dwm.Calls() << " queries";
+    EXPECT_GE(Dwm.Calls(), 30) << "the overlay went on ticking";
     EXPECT_EQ(Overlay.WaitForExit(0), static_cast<DWORD>(STILL_ACTIVE)) << "it runs on";
 }
 

@@ -1,6 +1,6 @@
 #include "Underlay.h"
 
-#include "TimeScale.h"
+#include "WaitFor.h"
 
 std::atomic<int> TUnderlay::FClicks{0};
 
@@ -14,15 +14,16 @@ TUnderlay::TUnderlay()
           return Wnd;
       }) {
     FClicks = 0;
-    // Mapped and painted: its colour is on the screen (the bound only guards against a hang).
+    // Mapped and painted: its colour is on the screen.
     const int X = GetSystemMetrics(SM_CXSCREEN) / 2, Y = GetSystemMetrics(SM_CYSCREEN) / 2;
-    for (DWORD Start = GetTickCount(); GetTickCount() - Start < Scaled(30000); Sleep(10)) {
-        HDC Screen = GetDC(nullptr);
-        const COLORREF Pixel = GetPixel(Screen, X, Y);
-        ReleaseDC(nullptr, Screen);
-        if (Pixel == Color)
-            break;
-    }
+    WaitFor(
+        [&] {
+            HDC Screen = GetDC(nullptr);
+            const COLORREF Pixel = GetPixel(Screen, X, Y);
+            ReleaseDC(nullptr, Screen);
+            return Pixel == Color;
+        },
+        30000);
 }
 
 TUnderlay::~TUnderlay() = default;
