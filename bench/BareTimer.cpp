@@ -1,8 +1,10 @@
 // The baselines for the overlay's idle cost: a plain shown window with a 50 ms timer and a
 // message loop. Started as "baretimer dwm" it also asks the window manager's
-// DwmIsCompositionEnabled (from the system folder, as the overlay does) at every tick: the fair
-// floor, doing the one thing each tick of the overlay must do. Whatever the overlay spends beyond
-// that is its own.
+// DwmIsCompositionEnabled at every tick, bound as the overlay binds it (from the system folder):
+// the fair floor, doing the one thing each tick of the overlay must do. Whatever the overlay
+// spends beyond that is its own.
+#include "SystemLibrary.h"
+
 #include <windows.h>
 
 #include <cstring>
@@ -31,7 +33,7 @@ LRESULT CALLBACK WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
 TDwmIsCompositionEnabled BindQuery() {
     char Folder[MAX_PATH] = "";
     GetSystemDirectoryA(Folder, MAX_PATH);
-    HMODULE Library = LoadLibraryA((std::string(Folder) + "\\DWMAPI.DLL").c_str());
+    HMODULE Library = LoadSystemLibrary(std::string(Folder) + "\\DWMAPI.DLL");
     return Library ? reinterpret_cast<TDwmIsCompositionEnabled>(
                          reinterpret_cast<void (*)()>(GetProcAddress(Library, "DwmIsCompositionEnabled")))
                    : nullptr;
@@ -40,6 +42,7 @@ TDwmIsCompositionEnabled BindQuery() {
 } // namespace
 
 int WINAPI WinMain(HINSTANCE Instance, HINSTANCE, LPSTR CommandLine, int) {
+    RestrictDllSearch(); // as the overlay's application object does first
     if (std::strstr(CommandLine, "dwm"))
         Query = BindQuery();
     WNDCLASSA Class{};

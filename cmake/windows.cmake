@@ -34,10 +34,16 @@ file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/RowVeilVersion.h CONTENT
 # Statically linked: the exes import nothing but the system's own DLLs.
 add_link_options(-static)
 
+# Loading from the system folder needs nothing else of the layer: the benchmarks' bare baseline
+# links it alone.
+add_library(system_library STATIC src/vcl/SystemLibrary.cpp)
+target_include_directories(system_library PUBLIC src/vcl)
+target_link_libraries(system_library PRIVATE rowveil_warnings)
+
 add_library(vcl STATIC
   src/vcl/Controls.cpp src/vcl/Forms.cpp src/vcl/ExtCtrls.cpp src/vcl/Graphics.cpp)
 target_include_directories(vcl PUBLIC src/vcl)
-target_link_libraries(vcl PUBLIC vcl_portable PRIVATE rowveil_warnings)
+target_link_libraries(vcl PUBLIC vcl_portable system_library PRIVATE rowveil_warnings)
 
 add_library(rowveil_core STATIC src/Main.cpp src/LinePattern.cpp)
 target_include_directories(rowveil_core PUBLIC src)

@@ -1,6 +1,7 @@
 #include "Main.h"
 
 #include "LinePattern.h"
+#include "SystemLibrary.h"
 
 #include <dwmapi.h>
 

@@ -31,35 +31,6 @@ static_assert(noexcept(TargetWndProc(HWND{}, 0u, WPARAM{}, LPARAM{})),
 
 HINSTANCE MainInstance() { return GetModuleHandleA(nullptr); }
 
-namespace {
-
-// Looked up rather than imported: the exe must still start on systems without it. The same
-// export tells whether LoadLibraryEx understands the LOAD_LIBRARY_SEARCH_ flags.
-using TSetDefaultDllDirectories = BOOL(WINAPI*)(DWORD);
-
-TSetDefaultDllDirectories SetDefaultDllDirectoriesProc() {
-    static const auto Proc = reinterpret_cast<TSetDefaultDllDirectories>(
-        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetDefaultDllDirectories")));
-    return Proc;
-}
-
-} // namespace
-
-void RestrictDllSearch() {
-    if (const auto Restrict = SetDefaultDllDirectoriesProc())
-        Restrict(LOAD_LIBRARY_SEARCH_SYSTEM32);
-}
-
-HMODULE LoadSystemLibrary(const std::string& Path) {
-    if (Path.empty())
-        return nullptr;
-    // A full path keeps the DLL itself from being searched for; the flag keeps its dependencies
-    // from being looked for in the application's folder first.
-    if (SetDefaultDllDirectoriesProc())
-        return LoadLibraryExA(Path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    return LoadLibraryA(Path.c_str());
-}
-
 HWND CreateTargetWindow(const TWindowParams& Params, TWindowTarget* Target) {
     WNDCLASSA Class{};
     if (!GetClassInfoA(MainInstance(), Params.ClassName, &Class)) {

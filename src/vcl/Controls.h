@@ -44,11 +44,3 @@ std::string SystemErrorMessage(DWORD Code);
 
 // The module whose resources the layer loads: the executable.
 HINSTANCE MainInstance();
-
-// From here on, DLLs that the process loads at run time come from the system folder only, where
-// the system can restrict the search (Windows 8, or 7 with its loader update); elsewhere nothing
-// changes. The application object does this as soon as it is made.
-void RestrictDllSearch();
-// Loads the DLL at Path (a full path into the system folder) with its own dependencies taken from
-// the system folder too, where the system can; null when it cannot be loaded.
-HMODULE LoadSystemLibrary(const std::string& Path);

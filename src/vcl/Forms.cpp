@@ -1,5 +1,7 @@
 #include "Forms.h"
 
+#include "SystemLibrary.h"
+
 #include <cstdlib>
 #include <new>
 #include <optional>
