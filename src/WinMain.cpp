@@ -8,12 +8,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     } catch (const Exception& E) {
         Application->ShowException(E);
     } catch (...) {
-        // Whatever else escaped is reported as an Exception of its own, with an empty text.
-        try {
-            throw Exception("");
-        } catch (const Exception& E) {
-            Application->ShowException(E);
-        }
+        // Whatever else escaped is reported as an Exception of its own: memory running out by
+        // its text, as the application's handler shows it, anything else with an empty text.
+        Application->ShowException(Exception(HandledExceptionMessage().value_or("")));
     }
     return 0;
 }

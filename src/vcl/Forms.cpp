@@ -2,16 +2,14 @@
 
 #include "SystemLibrary.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <optional>
+#include <string_view>
 
 TApplication* Application = nullptr;
 
-namespace {
-
-// The text of the exception being handled, as its error box shows it; none for EAbort, which is
-// silent. Called only from a handler.
 std::optional<std::string> HandledExceptionMessage() {
     try {
         throw;
@@ -25,6 +23,8 @@ std::optional<std::string> HandledExceptionMessage() {
         return std::string();
     }
 }
+
+namespace {
 
 std::string ExeTitle() {
     char Path[MAX_PATH] = "";
@@ -86,8 +86,36 @@ RECT MaximizedRect(HWND Wnd) {
 }
 
 // The system's own coordinate limit. Sizing the window adds the frame to the client size and
-// subtracts its edges in int; a stored size past this could overflow there.
+// subtracts its edges in int; a client size past this, stored or scaled for the display, could
+// overflow there.
 constexpr int MaxClientSize = 32767;
+// A font's height either way (negative: the height of its characters; positive: of its cells),
+// stored or scaled, the text height the stored form measured and the pixels per inch it was made
+// at lie within the coordinate limit too: text taller than any window is no real font, and no
+// display has that many pixels per inch. The scaling multiplies and divides by them.
+constexpr int MaxTextMeasure = MaxClientSize;
+
+// Value * Numerator / Denominator (Denominator > 0), rounded half away from zero as MulDiv rounds,
+// in 64 bits: for bounded operands neither the product nor the quotient can overflow.
+int64_t ScaleBy(int64_t Value, int64_t Numerator, int64_t Denominator) {
+    const int64_t Product = Value * Numerator;
+    const int64_t Half = Denominator / 2;
+    return (Product < 0 ? Product - Half : Product + Half) / Denominator;
+}
+
+// A value that scaling took out of its range fails as an out-of-range stored one does.
+[[noreturn]] void ScaledPastLimit(const TComponent& Form, const char* Property) {
+    throw EReadError(Format("Error reading %s.%s: Invalid property value", Form.Name().c_str(), Property));
+}
+
+// The stored form of a class: its RCDATA resource, named after the class.
+std::string_view StoredFormResource(const char* ClassName) {
+    HRSRC Resource = FindResourceA(MainInstance(), ClassName, MAKEINTRESOURCEA(10)); // RT_RCDATA
+    const void* Data = Resource ? LockResource(LoadResource(MainInstance(), Resource)) : nullptr;
+    if (!Data)
+        return {};
+    return {static_cast<const char*>(Data), SizeofResource(MainInstance(), Resource)};
+}
 
 struct TPaintScope {
     explicit TPaintScope(HWND AWnd) : Wnd(AWnd), DC(BeginPaint(AWnd, &Paint)) {}
@@ -211,6 +239,8 @@ LRESULT TApplication::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) 
 // ---------------------------------------------------------------------------------------------
 // TForm
 
+std::string_view (*TForm::FindStoredForm)(const char* ClassName) = StoredFormResource;
+
 TForm::TForm(TComponent* AOwner) : TComponent(AOwner) {}
 
 TForm::~TForm() {
@@ -222,11 +252,10 @@ TForm::~TForm() {
 }
 
 void TForm::AfterConstruction() {
-    HRSRC Resource = FindResourceA(MainInstance(), ClassName(), MAKEINTRESOURCEA(10)); // RT_RCDATA
-    const void* Data = Resource ? LockResource(LoadResource(MainInstance(), Resource)) : nullptr;
-    if (!Data)
+    const std::string_view Stored = FindStoredForm(ClassName());
+    if (!Stored.data())
         throw EResNotFound(Format("Resource %s not found", ClassName()));
-    TReader(this).ReadRootComponent(ReadStoredForm(Data, SizeofResource(MainInstance(), Resource)));
+    TReader(this).ReadRootComponent(ReadStoredForm(Stored.data(), Stored.size()));
     ScaleForDisplay();
     if (OnCreate) {
         try {
@@ -264,7 +293,7 @@ void TForm::ReadProperty(TReader& Reader, const std::string& Name, const TStored
         else if (!IdentToColor(TReader::ReadIdent(Value), Font.Color))
             throw EReadError("Invalid property value");
     } else if (Name == "Font.Height")
-        Font.Height = TReader::ReadInteger(Value);
+        Font.Height = TReader::ReadInteger(Value, -MaxTextMeasure, MaxTextMeasure);
     else if (Name == "Font.Name")
         Font.Name = TReader::ReadString(Value);
     else if (Name == "Font.Style") {
@@ -285,9 +314,9 @@ void TForm::ReadProperty(TReader& Reader, const std::string& Name, const TStored
     else if (Name == "OnPaint")
         OnPaint = Reader.ReadMethod(Value);
     else if (Name == "PixelsPerInch")
-        PixelsPerInch = TReader::ReadInteger(Value);
+        PixelsPerInch = TReader::ReadInteger(Value, 1, MaxTextMeasure);
     else if (Name == "TextHeight")
-        TextHeight = TReader::ReadInteger(Value);
+        TextHeight = TReader::ReadInteger(Value, 1, MaxTextMeasure);
     else
         TComponent::ReadProperty(Reader, Name, Value);
 }
@@ -296,29 +325,41 @@ void TForm::ScaleForDisplay() {
     // Measuring the font needs a device context of the form's own: this is where the window is
     // first created, hidden.
     HWND Wnd = Handle();
-    HDC DC = GetDC(Wnd);
-    const int DisplayPixelsPerInch = GetDeviceCaps(DC, LOGPIXELSY);
-    if (PixelsPerInch > 0 && TextHeight > 0 && DisplayPixelsPerInch != PixelsPerInch) {
-        Font.Height = MulDiv(Font.Height, DisplayPixelsPerInch, PixelsPerInch);
-        HFONT Measure =
-            CreateFontA(Font.Height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, static_cast<DWORD>(Font.Charset),
-                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, Font.Name.c_str());
-        HGDIOBJ Old = SelectObject(DC, Measure);
-        SIZE Extent{};
-        GetTextExtentPoint32A(DC, "0", 1, &Extent);
-        SelectObject(DC, Old);
-        DeleteObject(Measure);
-        if (Extent.cy > 0 && Extent.cy != TextHeight) {
-            ClientWidth = MulDiv(ClientWidth, Extent.cy, TextHeight);
-            ClientHeight = MulDiv(ClientHeight, Extent.cy, TextHeight);
-            RECT Frame{0, 0, ClientWidth, ClientHeight};
-            AdjustWindowRectEx(&Frame, static_cast<DWORD>(GetWindowLongA(Wnd, GWL_STYLE)), FALSE,
-                               static_cast<DWORD>(GetWindowLongA(Wnd, GWL_EXSTYLE)));
-            SetWindowPos(Wnd, nullptr, 0, 0, Frame.right - Frame.left, Frame.bottom - Frame.top,
-                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        }
-    }
-    ReleaseDC(Wnd, DC);
+    struct TWindowDC {
+        HWND Wnd;
+        HDC DC;
+        ~TWindowDC() { ReleaseDC(Wnd, DC); }
+    } Window{Wnd, GetDC(Wnd)};
+    const int DisplayPixelsPerInch = GetDeviceCaps(Window.DC, LOGPIXELSY);
+    if (DisplayPixelsPerInch <= 0 || DisplayPixelsPerInch == PixelsPerInch)
+        return;
+    const int64_t Height = ScaleBy(Font.Height, DisplayPixelsPerInch, PixelsPerInch);
+    if (Height < -MaxTextMeasure || Height > MaxTextMeasure)
+        ScaledPastLimit(*this, "Font.Height");
+    Font.Height = static_cast<int>(Height);
+    HFONT Measure =
+        CreateFontA(Font.Height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, static_cast<DWORD>(Font.Charset),
+                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, Font.Name.c_str());
+    HGDIOBJ Old = SelectObject(Window.DC, Measure);
+    SIZE Extent{};
+    GetTextExtentPoint32A(Window.DC, "0", 1, &Extent);
+    SelectObject(Window.DC, Old);
+    DeleteObject(Measure);
+    if (Extent.cy <= 0 || Extent.cy == TextHeight)
+        return;
+    const int64_t Width = ScaleBy(ClientWidth, Extent.cy, TextHeight);
+    const int64_t ScaledHeight = ScaleBy(ClientHeight, Extent.cy, TextHeight);
+    if (Width > MaxClientSize)
+        ScaledPastLimit(*this, "ClientWidth");
+    if (ScaledHeight > MaxClientSize)
+        ScaledPastLimit(*this, "ClientHeight");
+    ClientWidth = static_cast<int>(Width);
+    ClientHeight = static_cast<int>(ScaledHeight);
+    RECT Frame{0, 0, ClientWidth, ClientHeight};
+    AdjustWindowRectEx(&Frame, static_cast<DWORD>(GetWindowLongA(Wnd, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongA(Wnd, GWL_EXSTYLE)));
+    SetWindowPos(Wnd, nullptr, 0, 0, Frame.right - Frame.left, Frame.bottom - Frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 HWND TForm::Handle() {

@@ -7,7 +7,9 @@
 #include "SysUtils.h"
 
 #include <new>
+#include <optional>
 #include <string>
+#include <string_view>
 
 enum TFormStyle { fsNormal, fsStayOnTop };
 enum TFormBorderStyle { bsNone, bsSizeable };
@@ -23,6 +25,11 @@ public:
     // hidden, then fires OnCreate. A failure of OnCreate goes to the application's exception
     // handler and construction completes; any other failure propagates.
     void AfterConstruction();
+
+    // Test seam, never touched by the program: a form class's stored form by the class's name
+    // (no data when there is none). The layer looks up the RCDATA resource of that name; a test
+    // swaps it to stream forms that it makes as it runs.
+    static std::string_view (*FindStoredForm)(const char* ClassName);
 
     // The form's window; created, hidden, only if there is none yet.
     HWND Handle();
@@ -53,7 +60,8 @@ public:
     void Close();
 
     // What the stored form sets; the window takes caption and size when it is made. A stored
-    // client size must lie in 0..32767.
+    // client size must lie in 0..32767, as must the client size scaled for the display; a font
+    // height, stored or scaled, in -32767..32767; PixelsPerInch and TextHeight in 1..32767.
     std::string Caption;
     int ClientWidth = 0;
     int ClientHeight = 0;
@@ -137,6 +145,11 @@ private:
 
 // The one application object, made before WinMain runs and destroyed after it returns.
 extern TApplication* Application;
+
+// The text of the exception being handled, as its error box shows it: an Exception's message,
+// "Out of memory" for a std::bad_alloc, an empty text for anything else; none for EAbort, which
+// the application's handler drops. Call it only from inside a catch block.
+std::optional<std::string> HandledExceptionMessage();
 
 template <class TFormClass>
 void TApplication::CreateForm(TFormClass*& Reference) {

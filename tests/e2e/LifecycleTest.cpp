@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -88,10 +90,20 @@ void PrintTo(const TBrokenExe& Case, std::ostream* Out) { *Out << Case.Name; }
 
 TStoredObject ShippedRoot() { return ReadStoredForm(ShippedStoredForm().data(), ShippedStoredForm().size()); }
 
-std::string WithProperty(const std::string& Name, TStoredValue Value) {
+// The shipped form with Added at the end of the form's properties: a later value wins.
+std::string WithProperties(const std::vector<TStoredProperty>& Added) {
     TStoredObject Root = ShippedRoot();
-    Root.Properties.push_back({Name, std::move(Value)});
+    Root.Properties.insert(Root.Properties.end(), Added.begin(), Added.end());
     return WriteStoredForm(Root);
+}
+
+std::string WithProperty(const std::string& Name, TStoredValue Value) { return WithProperties({{Name, Value}}); }
+
+TStoredProperty Integer(const char* Name, int64_t Value) {
+    TStoredValue Number;
+    Number.Kind = TValueKind::Integer;
+    Number.Int = Value;
+    return {Name, Number};
 }
 
 const TBrokenExe BrokenExes[] = {
@@ -121,6 +133,14 @@ const TBrokenExe BrokenExes[] = {
          return WithProperty("ClientWidth", Huge);
      },
      "Error reading MainForm.ClientWidth: Invalid property value."},
+    // Each value within its bounds, but made at half the display's pixels per inch with a text
+    // height of one pixel: scaled for the display, the client height is past the coordinate limit.
+    {"ScaledClientHeightPastLimit",
+     [] {
+         return WithProperties(
+             {Integer("ClientHeight", 28777), Integer("PixelsPerInch", 48), Integer("TextHeight", 1)});
+     },
+     "Error reading MainForm.ClientHeight: Invalid property value."},
     // 8 MiB of one-byte values: unbounded, the reader asked for one block of hundreds of MB, which
     // a 32-bit process cannot find, and the box showed an empty text.
     {"LongList",

@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <string>
+#include <vector>
+
+using namespace std::string_literals;
 
 namespace {
 
@@ -48,12 +52,42 @@ TEST(FormConstruction, FailureInOnCreateIsReportedOnceAndStartUpGoesOn) {
 
     ProbeForm->SetVisible(true);
     EXPECT_TRUE(IsWindowVisible(ProbeForm->Handle())) << "the form is shown as usual afterwards";
-    PumpMessages(300);
+    // A box shown meanwhile would be shown on this thread, before the loop got this far.
+    EXPECT_TRUE(PumpUntil([] { return Log.Paints >= 1 && Log.Ticks >= 2; }, 5000)) << "the loop paints and ticks";
     EXPECT_EQ(Boxes.Seen().size(), 1u) << "reported once";
 }
 
-// A form that cannot be made: construction raises the failure of the right class, resets the
-// reference and leaves nothing behind.
+// What creating the probe form raised, as "class: message"; with Show, the failure is shown first,
+// as the entry shows it.
+std::string ConstructionFailure(bool Show = false) {
+    try {
+        Application->CreateForm(ProbeForm);
+        return "(nothing raised)";
+    } catch (const Exception& E) {
+        if (Show)
+            Application->ShowException(E);
+        const char* Class = dynamic_cast<const EReadError*>(&E)        ? "EReadError"
+                            : dynamic_cast<const EResNotFound*>(&E)    ? "EResNotFound"
+                            : dynamic_cast<const EOutOfResources*>(&E) ? "EOutOfResources"
+                            : dynamic_cast<const EOutOfMemory*>(&E)    ? "EOutOfMemory"
+                                                                       : "another Exception";
+        return Class + ": "s + E.Message;
+    } catch (...) {
+        return "not an Exception";
+    }
+}
+
+// Construction raised Failure, reset the reference and left nothing behind.
+void ExpectNothingLeftAfter(const std::string& Failure) {
+    EXPECT_EQ(ConstructionFailure(), Failure);
+    EXPECT_EQ(ProbeForm, nullptr) << "the reference is reset when construction fails";
+    EXPECT_EQ(Application->MainForm(), nullptr);
+    EXPECT_EQ(Application->ComponentCount(), 0u) << "the half-built form is destroyed";
+    EXPECT_EQ(FindWindowA(TProbeForm::StoredName, nullptr), nullptr) << "and its window with it";
+    EXPECT_EQ(Log.Creates, 0);
+}
+
+// A form that cannot be made, from a stored form of its own.
 struct TBrokenForm {
     const char* Name;
     const char* StoredName;
@@ -63,34 +97,13 @@ struct TBrokenForm {
 
 void PrintTo(const TBrokenForm& Case, std::ostream* Out) { *Out << Case.Name; }
 
-// What creating the probe form raised, as "class: message".
-std::string ConstructionFailure() {
-    try {
-        Application->CreateForm(ProbeForm);
-        return "(nothing raised)";
-    } catch (const EReadError& E) {
-        return "EReadError: " + E.Message;
-    } catch (const EResNotFound& E) {
-        return "EResNotFound: " + E.Message;
-    } catch (const EOutOfResources& E) {
-        return "EOutOfResources: " + E.Message;
-    } catch (const Exception& E) {
-        return "another Exception: " + E.Message;
-    }
-}
-
 class BrokenStoredForm : public testing::TestWithParam<TBrokenForm> {};
 
 TEST_P(BrokenStoredForm, FailsConstructionWithItsReasonAndLeavesNothingBehind) {
     TProbeForm::StoredName = GetParam().StoredName;
     if (GetParam().RefuseTimers)
         RecordTimerStarts(/*RefuseTimers=*/true);
-    EXPECT_EQ(ConstructionFailure(), GetParam().Failure);
-    EXPECT_EQ(ProbeForm, nullptr) << "the reference is reset when construction fails";
-    EXPECT_EQ(Application->MainForm(), nullptr);
-    EXPECT_EQ(Application->ComponentCount(), 0u) << "the half-built form is destroyed";
-    EXPECT_EQ(FindWindowA(GetParam().StoredName, nullptr), nullptr) << "and its window with it";
-    EXPECT_EQ(Log.Creates, 0);
+    ExpectNothingLeftAfter(GetParam().Failure);
     if (GetParam().RefuseTimers) {
         EXPECT_EQ(Log.TimerStarts, std::vector<UINT>{50}) << "the one start, refused";
     }
@@ -109,16 +122,89 @@ INSTANTIATE_TEST_SUITE_P(
         TBrokenForm{"UnknownClass", "TUnknownClass", "EReadError: Class TButton not found"},
         TBrokenForm{"BadInterval", "TBadInterval", "EReadError: Error reading Timer.Interval: Invalid property value"},
         TBrokenForm{"DuplicateName", "TDuplicateName", "EReadError: A component named timer already exists"},
-        TBrokenForm{"HugeClientWidth", "THugeClientWidth",
-                    "EReadError: Error reading ProbeForm.ClientWidth: Invalid property value"},
-        TBrokenForm{"ClientHeightPastLimit", "TClientHeightPastLimit",
-                    "EReadError: Error reading ProbeForm.ClientHeight: Invalid property value"},
-        TBrokenForm{"NegativeClientHeight", "TNegativeClientHeight",
-                    "EReadError: Error reading ProbeForm.ClientHeight: Invalid property value"},
         // The refused timer keeps the class of the failure; the reader adds the property that started it.
         TBrokenForm{"RefusedTimer", "TProbeForm",
                     "EOutOfResources: Error reading Timer.OnTimer: Not enough timers available", true}),
     [](const testing::TestParamInfo<TBrokenForm>& Info) { return std::string(Info.param.Name); });
+
+// The probe's own stored form with Added appended to the form's properties: a later value wins.
+std::string GeneratedForm;
+
+std::string_view FindGeneratedForm(const char*) { return GeneratedForm; }
+
+void UseProbeFormWith(const std::vector<TStoredProperty>& Added) {
+    const std::string_view Probe = TForm::FindStoredForm("TProbeForm");
+    TStoredObject Root = ReadStoredForm(Probe.data(), Probe.size());
+    Root.Properties.insert(Root.Properties.end(), Added.begin(), Added.end());
+    GeneratedForm = WriteStoredForm(Root);
+    TForm::FindStoredForm = FindGeneratedForm;
+}
+
+TStoredProperty Integer(const char* Name, int64_t Value) {
+    TStoredProperty Property;
+    Property.Name = Name;
+    Property.Value.Kind = TValueKind::Integer;
+    Property.Value.Int = Value;
+    return Property;
+}
+
+// Values out of range: a size or a font past the coordinate limit, when stored or once scaled for
+// a display of other pixels per inch (these tests run at 96), and measures that scaling divides by.
+struct TOutOfRange {
+    const char* Name;
+    std::vector<TStoredProperty> Added;
+    const char* Property; // the one the failure names
+};
+
+void PrintTo(const TOutOfRange& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class OutOfRangeStoredForm : public testing::TestWithParam<TOutOfRange> {};
+
+TEST_P(OutOfRangeStoredForm, FailsAsAnInvalidPropertyValue) {
+    UseProbeFormWith(GetParam().Added);
+    ExpectNothingLeftAfter("EReadError: Error reading ProbeForm."s + GetParam().Property + ": Invalid property value");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OutOfRangeStoredForm,
+    testing::Values(TOutOfRange{"HugeClientWidth", {Integer("ClientWidth", 2147483647)}, "ClientWidth"},
+                    TOutOfRange{"ClientHeightPastLimit", {Integer("ClientHeight", 32768)}, "ClientHeight"},
+                    TOutOfRange{"NegativeClientHeight", {Integer("ClientHeight", -1)}, "ClientHeight"},
+                    TOutOfRange{"FontHeightPastLimit", {Integer("Font.Height", -32768)}, "Font.Height"},
+                    TOutOfRange{"PositiveFontHeightPastLimit", {Integer("Font.Height", 32768)}, "Font.Height"},
+                    TOutOfRange{"NoPixelsPerInch", {Integer("PixelsPerInch", 0)}, "PixelsPerInch"},
+                    TOutOfRange{"PixelsPerInchPastLimit", {Integer("PixelsPerInch", 32768)}, "PixelsPerInch"},
+                    TOutOfRange{"NegativeTextHeight", {Integer("TextHeight", -13)}, "TextHeight"},
+                    TOutOfRange{"TextHeightPastLimit", {Integer("TextHeight", 32768)}, "TextHeight"},
+                    // Each within its bounds, but twice the font on a display of twice the pixels per inch
+                    // is past the limit; the client size grows by the measured text height against one pixel.
+                    TOutOfRange{"ScaledFontPastLimit",
+                                {Integer("ClientHeight", 28777), Integer("Font.Height", -32054),
+                                 Integer("PixelsPerInch", 48), Integer("TextHeight", 1)},
+                                "Font.Height"},
+                    TOutOfRange{
+                        "ScaledClientHeightPastLimit",
+                        {Integer("ClientHeight", 28777), Integer("PixelsPerInch", 48), Integer("TextHeight", 1)},
+                        "ClientHeight"},
+                    TOutOfRange{"ScaledClientWidthPastLimit",
+                                {Integer("ClientWidth", 32767), Integer("PixelsPerInch", 48), Integer("TextHeight", 1)},
+                                "ClientWidth"}),
+    [](const testing::TestParamInfo<TOutOfRange>& Info) { return std::string(Info.param.Name); });
+
+// A form made at half the display's pixels per inch: the font doubles, and the client size grows
+// as the measured text height does against the stored one; the window takes that size.
+TEST(FormConstruction, ScalesAFormMadeAtOtherPixelsPerInch) {
+    UseProbeFormWith({Integer("PixelsPerInch", 48)});
+    Application->CreateForm(ProbeForm);
+    ASSERT_NE(ProbeForm, nullptr);
+    EXPECT_EQ(ProbeForm->Font.Height, -22);
+    EXPECT_GT(ProbeForm->ClientWidth, 240);
+    EXPECT_GT(ProbeForm->ClientHeight, 120);
+    RECT Client{};
+    GetClientRect(ProbeForm->Handle(), &Client);
+    EXPECT_EQ(Client.right, ProbeForm->ClientWidth);
+    EXPECT_EQ(Client.bottom, ProbeForm->ClientHeight);
+}
 
 // Memory running out while the form is made: the entry catches Exception and shows its text.
 struct TOutOfMemory {
@@ -133,16 +219,7 @@ class ConstructionOutOfMemory : public testing::TestWithParam<TOutOfMemory> {};
 TEST_P(ConstructionOutOfMemory, LeavesAsEOutOfMemoryAndIsShownAsSuch) {
     Log.*GetParam().Hook = [] { throw std::bad_alloc(); };
     TBoxWatcher Boxes;
-    std::string Caught = "(nothing raised)";
-    try {
-        Application->CreateForm(ProbeForm);
-    } catch (const Exception& E) { // as the entry catches it
-        Caught = dynamic_cast<const EOutOfMemory*>(&E) ? "EOutOfMemory" : "another Exception";
-        Application->ShowException(E);
-    } catch (...) {
-        Caught = "not an Exception";
-    }
-    EXPECT_EQ(Caught, "EOutOfMemory");
+    EXPECT_EQ(ConstructionFailure(/*Show=*/true), "EOutOfMemory: Out of memory");
     EXPECT_EQ(ProbeForm, nullptr);
     EXPECT_EQ(Application->ComponentCount(), 0u);
     const auto Seen = Boxes.Seen();

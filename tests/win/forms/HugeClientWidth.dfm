@@ -1,3 +1,0 @@
-object ProbeForm: TProbeForm
-  ClientWidth = 2147483647
-end

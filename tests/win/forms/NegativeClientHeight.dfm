@@ -1,3 +1,0 @@
-object ProbeForm: TProbeForm
-  ClientHeight = -1
-end
