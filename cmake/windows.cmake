@@ -57,8 +57,8 @@ set_source_files_properties(res/RowVeil.rc PROPERTIES
 add_executable(RowVeil WIN32 src/WinMain.cpp $<TARGET_OBJECTS:rowveil_res>)
 target_link_libraries(RowVeil PRIVATE rowveil_core rowveil_warnings)
 # The 32-bit exe is left without --large-address-aware: it peaks below 100 MB (the 64 MiB pattern
-# included) and reading any stored form is bounded at about 25 MB, so 2 GB is plenty, and every
-# test runs it as it ships.
+# included) and reading any stored form is bounded (MaxStoredReadBytes in src/vcl/StoredForm.h) at
+# a few tens of MB, so 2 GB is plenty, and every test runs it as it ships.
 target_link_options(RowVeil PRIVATE -s)
 
 add_subdirectory(bench)

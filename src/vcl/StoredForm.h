@@ -3,6 +3,8 @@
 // build tool writes it from the text form, and both are tested and fuzzed on the host.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -80,10 +82,15 @@ constexpr int MaxStoredDepth = 64;
 
 // A stream holds at most this many items: objects, properties, values, set elements and
 // collection items, counted together (a stored form has dozens). Without a limit each byte of a
-// list could cost a 152-byte value. Each item is one node of at most sizeof(TStoredProperty) bytes
-// (184 in a 64-bit build, 128 in a 32-bit one); a vector holds at most twice what it needs, plus
-// its old block while it grows. So reading any stream allocates at most 3 x 65,536 nodes (36 MB,
-// 25 MB in 32 bits) plus about the stream's own size for names, strings and binary data, and no
-// single block larger than 65,536 nodes. The worst stream measured, a list of 65,533 one-byte
-// values, peaks at 15 MB in a 64-bit build.
+// list could cost a whole TStoredValue. The text-form compiler counts its items the same way.
 constexpr size_t MaxStoredItems = 65536;
+
+// The largest node of the tree; each item is one node.
+constexpr size_t MaxStoredNodeSize = std::max({sizeof(TStoredValue), sizeof(TStoredProperty), sizeof(TStoredObject),
+                                               sizeof(TStoredCollectionItem), sizeof(std::string)});
+
+// The most heap that reading a stream of Size bytes holds at once: a vector holds at most twice
+// the nodes it needs, plus its old block while it grows, so three nodes for every item; names,
+// strings and binary data add at most about the stream's own size. No single block is larger than
+// MaxStoredItems nodes. Parsing a text form of Size bytes stays within the same bound.
+constexpr size_t MaxStoredReadBytes(size_t Size) { return 3 * MaxStoredItems * MaxStoredNodeSize + Size; }

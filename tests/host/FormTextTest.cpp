@@ -1,4 +1,5 @@
 #include "FormText.h"
+#include "AllocationPeak.h"
 #include "StoredForm.h"
 #include "StoredValues.h"
 #include "SysUtils.h"
@@ -219,6 +220,37 @@ TEST(FormTextTest, NestingUpToTheLimitParses) {
     const std::string Text = "object A: TA\n  V = " + std::string(Lists, '(') + std::string(Lists, ')') + "\nend\n";
     const std::string Stream = WriteStoredForm(ParseFormText(Text));
     EXPECT_NO_THROW(ReadStoredForm(Stream.data(), Stream.size()));
+}
+
+// A form whose one property is a list of Values values, each on a line of its own, from line 3.
+std::string FormWithList(size_t Values) {
+    std::string Text = "object A: TA\n  V = (\n";
+    for (size_t I = 0; I < Values; ++I)
+        Text += "    1\n";
+    return Text + "  )\nend\n";
+}
+
+TEST(FormTextTest, ItemsAreCountedAsTheReaderCountsThem) {
+    // The form, its property and its list are three items.
+    const std::string Stream = WriteStoredForm(ParseFormText(FormWithList(MaxStoredItems - 3)));
+    EXPECT_NO_THROW(ReadStoredForm(Stream.data(), Stream.size()));
+    // The first value too many is item MaxStoredItems + 1, on line MaxStoredItems.
+    const std::string Message = ErrorOf(FormWithList(MaxStoredItems - 2));
+    EXPECT_EQ(Message.substr(0, Message.find(':')), "Line " + std::to_string(MaxStoredItems));
+    EXPECT_NE(Message.find("more than " + std::to_string(MaxStoredItems) + " items"), std::string::npos) << Message;
+}
+
+// 20 MB of one-digit values: counted only by the writer, it built the whole tree first (gigabytes).
+TEST(FormTextTest, AHugeTextIsRefusedWithinTheReadersMemoryBound) {
+    std::string Text = "object A: TA\n  V = (";
+    const size_t Values = 10'000'000;
+    Text.reserve(Text.size() + 2 * Values + 16);
+    for (size_t I = 0; I < Values; ++I)
+        Text += " 1";
+    Text += ")\nend\n";
+    const TAllocationPeak Peak;
+    EXPECT_EQ(ErrorOf(Text).substr(0, 17), "Line 2: more than");
+    EXPECT_LE(Peak.Bytes(), MaxStoredReadBytes(Text.size()));
 }
 
 } // namespace

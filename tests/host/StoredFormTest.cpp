@@ -376,17 +376,15 @@ TEST(StoredFormTest, AStreamHoldsAtMostMaxStoredItems) {
     }
 }
 
-// The bound stated next to MaxStoredItems: three times the largest node for every item, plus the
-// stream's own size for what strings hold; a stream far over the limit is refused within it too.
+// MaxStoredReadBytes: three times the largest node for every item, plus the stream's own size for
+// what strings hold; a stream far over the limit is refused within it too.
 TEST(StoredFormTest, ReadingAnyStreamStaysWithinTheMemoryBound) {
-    const size_t LargestNode = std::max({sizeof(TStoredValue), sizeof(TStoredProperty), sizeof(TStoredObject),
-                                         sizeof(TStoredCollectionItem), sizeof(std::string)});
     for (const TManyItems& Shape : ManyItems) {
         for (const size_t Units : {Shape.MostUnits(), 4 * Shape.MostUnits()}) {
             SCOPED_TRACE(Shape.Name + " x"s + std::to_string(Units));
             const std::string Text = Shape.Stream(Units);
             const std::vector<uint8_t> Stream(Text.begin(), Text.end());
-            const size_t Bound = 3 * MaxStoredItems * LargestNode + Stream.size();
+            const size_t Bound = MaxStoredReadBytes(Stream.size());
             const TAllocationPeak Peak;
             try {
                 ReadStoredForm(Stream.data(), Stream.size());

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 // Floats are stored as the 10 bytes of an x87 80-bit value; only a long double of that shape
 // gives them directly.
@@ -18,6 +19,7 @@ struct Parser {
     const std::string& Text;
     size_t Pos;
     int Line;
+    size_t Items = 0;
 };
 
 [[noreturn]] void Fail(const Parser& P, const std::string& What) {
@@ -99,6 +101,14 @@ std::string ExpectIdent(Parser& P, const char* What) {
 void CheckDepth(const Parser& P, int Depth) {
     if (Depth > MaxStoredDepth)
         Fail(P, Format("nested deeper than %d levels", MaxStoredDepth));
+}
+
+// Items are counted as the stream's reader and writer count them, each before it is made, so a
+// text over the limit is refused before it costs more than a stream the reader takes.
+void CountItem(Parser& P) {
+    if (++P.Items > MaxStoredItems)
+        Fail(P, Format("more than %zu items (objects, properties, values, set elements and collection items)",
+                       MaxStoredItems));
 }
 
 // ---- Numbers ----------------------------------------------------------------------------------
@@ -274,7 +284,9 @@ TStoredValue ParseSet(Parser& P) {
         return V;
     }
     for (;;) {
-        V.Names.push_back(ExpectIdent(P, "set element"));
+        std::string Name = ExpectIdent(P, "set element");
+        CountItem(P);
+        V.Names.push_back(std::move(Name));
         SkipSpace(P);
         if (Peek(P) == ']') {
             ++P.Pos;
@@ -316,6 +328,7 @@ TStoredValue ParseCollection(Parser& P, int Depth) {
         }
         if (!SameText(ReadIdent(P), "item"))
             Fail(P, "'item' or '>' expected");
+        CountItem(P);
         TStoredCollectionItem Item;
         SkipSpace(P);
         if (Peek(P) == '[') {
@@ -375,6 +388,7 @@ TStoredValue ParseIdentValue(Parser& P) {
 // Depth is that of the object, list or collection holding the value.
 TStoredValue ParseValue(Parser& P, int Depth) {
     SkipSpace(P);
+    CountItem(P);
     const char C = Peek(P);
     if (AtStringStart(P))
         return ParseString(P);
@@ -397,6 +411,7 @@ TStoredValue ParseValue(Parser& P, int Depth) {
 }
 
 TStoredProperty ParseProperty(Parser& P, const std::string& Name, int Depth) {
+    CountItem(P);
     Expect(P, '=');
     TStoredProperty Prop;
     Prop.Name = Name;
@@ -421,6 +436,7 @@ bool ObjectKeyword(const std::string& Word, uint8_t& Flags) {
 // Called after the opening keyword: "Name: TClass [pos]", or just "TClass" for an unnamed one.
 TStoredObject ParseObject(Parser& P, uint8_t Flags, int Depth) {
     CheckDepth(P, Depth);
+    CountItem(P);
     TStoredObject O;
     O.Flags = Flags;
     const std::string First = ExpectIdent(P, "object name");
@@ -454,7 +470,7 @@ TStoredObject ParseObject(Parser& P, uint8_t Flags, int Depth) {
 } // namespace
 
 TStoredObject ParseFormText(const std::string& Text) {
-    Parser P{Text, 0, 1};
+    Parser P{Text, 0, 1, 0};
     if (Text.compare(0, 3, "\xEF\xBB\xBF") == 0) // editors may save a UTF-8 mark
         P.Pos = 3;
     uint8_t Flags = 0;

@@ -20,5 +20,7 @@
 
 #include <string>
 
-// Parses a text form. Errors raise EReadError naming the line: "Line 3: ...".
+// Parses a text form. Errors raise EReadError naming the line: "Line 3: ...". What the stream's
+// reader would refuse for its size (more than MaxStoredItems items, nesting deeper than
+// MaxStoredDepth) is refused while it is parsed, within the reader's own memory bound.
 TStoredObject ParseFormText(const std::string& Text);
