@@ -61,11 +61,11 @@ target_link_libraries(RowVeil PRIVATE rowveil_core rowveil_warnings)
 # a few tens of MB, so 2 GB is plenty, and every test runs it as it ships.
 target_link_options(RowVeil PRIVATE -s)
 
+# How many times slower than native the machine that runs this preset's tests is: the tests' hang
+# guards and ctest's time limits are multiplied by it (and the waits the benchmarks share with them).
+set(ROWVEIL_TEST_TIME_SCALE 1 CACHE STRING "factor for the tests' time bounds")
 add_subdirectory(bench)
 add_subdirectory(tests/pe)
-# How many times slower than native the machine that runs this preset's tests is: the tests' hang
-# guards and ctest's time limits are multiplied by it.
-set(ROWVEIL_TEST_TIME_SCALE 1 CACHE STRING "factor for the tests' time bounds")
 if(CMAKE_CROSSCOMPILING_EMULATOR)
   add_subdirectory(tests/common)
   add_subdirectory(tests/dwm)

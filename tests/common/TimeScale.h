@@ -5,8 +5,10 @@
 
 #include <windows.h>
 
+// A file built without the factor would run unstretched on a slow machine and fail there only:
+// every target that includes this gets it from test_support, or states it itself.
 #ifndef ROWVEIL_TEST_TIME_SCALE
-#define ROWVEIL_TEST_TIME_SCALE 1
+#error "ROWVEIL_TEST_TIME_SCALE is not defined: link test_support, or define it as the preset's factor"
 #endif
 
 constexpr DWORD Scaled(DWORD Milliseconds) { return Milliseconds * ROWVEIL_TEST_TIME_SCALE; }
