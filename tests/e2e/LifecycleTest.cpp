@@ -2,6 +2,7 @@
 #include "ErrorBoxes.h"
 #include "Overlay.h"
 #include "StoredForm.h"
+#include "SysUtils.h"
 #include "TimeScale.h"
 
 #include <gtest/gtest.h>
@@ -46,37 +47,56 @@ TEST(EndOfSession, ConsentsAndEndsTheProcessWithExitCodeZero) {
     EXPECT_EQ(Overlay.WaitForExit(), 0u);
 }
 
-// Wine's loader refuses the window driver (winex11.drv) to programs named ExeName, so that no
-// window of theirs can be made; the per-program setting is gone again with the object.
-class TNoWindowDriver {
+// Every process's window creation watched by a hook (RefuseAppWindow.cpp) that refuses the
+// application window of a program named RowVeilWithoutWindows.exe, for as long as the object lives.
+class TRefusedApplicationWindow {
 public:
-    explicit TNoWindowDriver(const std::string& ExeName) : FKey("Software\\Wine\\AppDefaults\\" + ExeName) {
-        HKEY Overrides = nullptr;
-        const bool Made = RegCreateKeyExA(HKEY_CURRENT_USER, (FKey + "\\DllOverrides").c_str(), 0, nullptr, 0,
-                                          KEY_SET_VALUE, nullptr, &Overrides, nullptr) == ERROR_SUCCESS;
-        EXPECT_TRUE(Made) << FKey;
-        if (!Made)
-            return;
-        static const char Disabled[] = "disabled";
-        RegSetValueExA(Overrides, "winex11.drv", 0, REG_SZ, reinterpret_cast<const BYTE*>(Disabled), sizeof Disabled);
-        RegCloseKey(Overrides);
+    TRefusedApplicationWindow() {
+        FLibrary = LoadLibraryA((BuiltFolder() + "refuseappwindow.dll").c_str());
+        const auto Hook =
+            reinterpret_cast<HOOKPROC>(reinterpret_cast<void (*)()>(GetProcAddress(FLibrary, "RefuseAppWindow")));
+        FHook = Hook ? SetWindowsHookExA(WH_CBT, Hook, FLibrary, 0) : nullptr;
     }
-    ~TNoWindowDriver() { RegDeleteTreeA(HKEY_CURRENT_USER, FKey.c_str()); }
-    TNoWindowDriver(const TNoWindowDriver&) = delete;
-    TNoWindowDriver& operator=(const TNoWindowDriver&) = delete;
+    ~TRefusedApplicationWindow() {
+        if (FHook)
+            UnhookWindowsHookEx(FHook);
+        if (FLibrary)
+            FreeLibrary(FLibrary);
+    }
+    TRefusedApplicationWindow(const TRefusedApplicationWindow&) = delete;
+    TRefusedApplicationWindow& operator=(const TRefusedApplicationWindow&) = delete;
+    bool Installed() const { return FHook != nullptr; }
 
 private:
-    std::string FKey;
+    HMODULE FLibrary;
+    HHOOK FHook;
 };
 
-// Without its application window nothing can run: the program ends with exit code 1 instead of
-// crashing out of its start-up code.
-TEST(ApplicationWindow, ThatCannotBeMadeEndsTheProgramWithExitCodeOne) {
+// The box for the reason the hook gives: the system's text for ERROR_NOT_ENOUGH_MEMORY.
+std::string NotEnoughMemoryBoxText() {
+    char Text[512] = "";
+    DWORD Length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                  ERROR_NOT_ENOUGH_MEMORY, 0, Text, sizeof Text, nullptr);
+    while (Length > 0 && (Text[Length - 1] == '\r' || Text[Length - 1] == '\n' || Text[Length - 1] == ' '))
+        --Length;
+    return ErrorBoxText(std::string(Text, Length));
+}
+
+// Without its application window nothing can run: the program says why in an error box, then ends
+// with exit code 1 instead of crashing out of its start-up code.
+TEST(ApplicationWindow, ThatCannotBeMadeIsReportedAndEndsTheProgramWithExitCodeOne) {
     const std::string Name = "RowVeilWithoutWindows.exe";
-    TNoWindowDriver NoDriver(Name);
+    TRefusedApplicationWindow Refused;
+    ASSERT_TRUE(Refused.Installed());
     TExeCopy Exe(ShippedStoredForm(), Name);
     TOverlayProcess Overlay(Exe.Path());
+    TBoxWatcher Boxes(Overlay.Id(), /*Delay=*/300);
     EXPECT_EQ(Overlay.WaitForExit(), 1u) << "not the code of std::terminate (3), nor still running";
+    const auto Seen = Boxes.Seen();
+    ASSERT_EQ(Seen.size(), 1u);
+    EXPECT_EQ(Seen[0].Text, NotEnoughMemoryBoxText());
+    EXPECT_NE(Seen[0].Text, "") << "the reason is the system's text for the error";
+    EXPECT_EQ(Seen[0].Caption, "Rowveilwithoutwindows") << "the title comes from the exe's name";
 }
 
 // A stored form that cannot be read: one error box with the reason, nothing else, exit code 0.
