@@ -45,7 +45,8 @@ protected:
         // The test drives the ticks itself.
         MainForm->Timer->SetEnabled(false);
     }
-    // A form just shown has painted once the paint that the show asked for has been handled.
+    // Shows or leaves the form hidden; a shown form is ready once the paint its show asked for has
+    // been handled, so that paint's query is not counted as the step's.
     void Place(bool Shown) {
         Dwm.Answer(TRUE);
         const LONG Before = Dwm.Calls();
