@@ -56,9 +56,28 @@ protected:
     std::unique_ptr<TOverlayProcess> Overlay;
 };
 
+// A topmost window keeps rising above the overlay while the user types, so ticks raise the
+// overlay again and again with keys on their way: neither a raise nor any other tick takes them.
 TEST_F(BesideATextBox, KeepsTheKeyboardFromStartAndAtEveryTick) {
     ExpectTheBoxKeepsTheKeyboard("running");
-    ExpectTypingArrives("running", "rowveil");
+    TTopmostWindow Rival;
+    const std::string Keys = "rowveil";
+    for (size_t Round = 0; Round < Keys.size(); ++Round) {
+        // Held while the rival rises, so the rise is seen on top however slow the machine.
+        Overlay->Suspend();
+        Rival.Rise();
+        const bool RivalOnTop = IsAbove(Rival.Handle(), Form);
+        Overlay->Resume();
+        ASSERT_TRUE(RivalOnTop) << "round " << Round << ": the rival rose above the overlay";
+        TTextBox::Type(Keys.substr(Round, 1));
+        const bool Held =
+            HoldsWhileWaiting([&] { return HoldsTheKeyboard(); }, [&] { return IsAbove(Form, Rival.Handle()); });
+        ASSERT_TRUE(Held) << "round " << Round << ": the foreground went to " << TTextBox::Foreground()
+                          << (TTextBox::Foreground() == Form ? ", the overlay" : "");
+        ASSERT_TRUE(IsAbove(Form, Rival.Handle())) << "round " << Round << ": the overlay rose again";
+    }
+    ExpectTheBoxKeepsTheKeyboard("after the raises");
+    EXPECT_TRUE(WaitFor([&] { return Box.Text() == Keys; })) << "the text box holds \"" << Box.Text() << "\"";
 }
 
 TEST_F(BesideATextBox, KeepsTheKeyboardWhenCompositionComesBack) {

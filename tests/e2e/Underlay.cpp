@@ -2,6 +2,8 @@
 
 #include "WaitFor.h"
 
+#include <stdexcept>
+
 std::atomic<int> TUnderlay::FClicks{0};
 
 TUnderlay::TUnderlay()
@@ -16,7 +18,7 @@ TUnderlay::TUnderlay()
     FClicks = 0;
     // Mapped and painted: its colour is on the screen.
     const int X = GetSystemMetrics(SM_CXSCREEN) / 2, Y = GetSystemMetrics(SM_CYSCREEN) / 2;
-    WaitFor(
+    const bool Shown = WaitFor(
         [&] {
             HDC Screen = GetDC(nullptr);
             const COLORREF Pixel = GetPixel(Screen, X, Y);
@@ -24,6 +26,8 @@ TUnderlay::TUnderlay()
             return Pixel == Color;
         },
         30000);
+    if (!Shown)
+        throw std::runtime_error("the underlay's colour never reached the screen");
 }
 
 TUnderlay::~TUnderlay() = default;

@@ -1,24 +1,41 @@
 #include "WindowThread.h"
 
+#include "WaitFor.h"
+
+#include <stdexcept>
 #include <vector>
 
-TWindowThread::TWindowThread(std::function<HWND()> Create)
-    : FThread([this, Create] {
-          FThreadId = GetCurrentThreadId();
-          HWND Wnd = Create();
-          FHandle = Wnd;
-          MSG Msg;
-          while (GetMessageA(&Msg, nullptr, 0, 0) > 0) {
-              TranslateMessage(&Msg);
-              DispatchMessageA(&Msg);
-          }
-      }) {
-    while (!FHandle)
-        Sleep(1);
+TWindowThread::TWindowThread(std::function<HWND()> Create) : FState(std::make_shared<TState>()) {
+    // The thread keeps its own share of the state: if it never comes back from Create, it is left
+    // behind, and whatever it writes later goes nowhere harmful.
+    FThread = std::thread([State = FState, Create] {
+        State->ThreadId = GetCurrentThreadId();
+        const HWND Wnd = Create();
+        State->Error = GetLastError();
+        State->Handle = Wnd;
+        State->Made = true;
+        if (!Wnd)
+            return;
+        MSG Msg;
+        while (GetMessageA(&Msg, nullptr, 0, 0) > 0) {
+            TranslateMessage(&Msg);
+            DispatchMessageA(&Msg);
+        }
+    });
+    if (!WaitFor([&] { return FState->Made.load(); })) {
+        FThread.detach();
+        throw std::runtime_error("a window of the probe was not made within " + std::to_string(Scaled(10000)) +
+                                 " ms: its thread is stuck");
+    }
+    if (!FState->Handle) {
+        FThread.join();
+        throw std::runtime_error("a window of the probe could not be made (last error " +
+                                 std::to_string(FState->Error) + ")");
+    }
 }
 
 TWindowThread::~TWindowThread() {
-    PostMessageA(FHandle, WM_CLOSE, 0, 0);
+    PostMessageA(FState->Handle, WM_CLOSE, 0, 0);
     FThread.join();
 }
 

@@ -6,11 +6,13 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
 // Create runs on the new thread and returns its top-level window; the constructor returns once
-// that window exists. The thread pumps its messages until the window is destroyed: WM_CLOSE,
+// that window exists, and throws std::runtime_error when Create returns none or does not return
+// within a generous bound. The thread pumps its messages until the window is destroyed: WM_CLOSE,
 // which the destructor posts, ends it unless the window procedure handles WM_CLOSE itself.
 class TWindowThread {
 public:
@@ -19,8 +21,8 @@ public:
     TWindowThread(const TWindowThread&) = delete;
     TWindowThread& operator=(const TWindowThread&) = delete;
 
-    HWND Handle() const { return FHandle; }
-    DWORD ThreadId() const { return FThreadId; }
+    HWND Handle() const { return FState->Handle; }
+    DWORD ThreadId() const { return FState->ThreadId; }
 
     // Registers a window class of the probe's own once: Proc handles what it wants and passes
     // the rest on with ProbeDefWindowProc.
@@ -29,8 +31,13 @@ public:
     static LRESULT CALLBACK ProbeDefWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 
 private:
-    std::atomic<HWND> FHandle{nullptr};
-    std::atomic<DWORD> FThreadId{0};
+    struct TState {
+        std::atomic<HWND> Handle{nullptr};
+        std::atomic<DWORD> ThreadId{0};
+        std::atomic<DWORD> Error{0};
+        std::atomic<bool> Made{false}; // Create has returned, with a window or without
+    };
+    std::shared_ptr<TState> FState;
     std::thread FThread;
 };
 

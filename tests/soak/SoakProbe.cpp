@@ -1,15 +1,19 @@
 // Runs the real overlay for at least 10,000 ticks, switching composition off and on every few
 // seconds so hides, shows and paints keep happening, and samples what it holds: working set,
 // kernel handles, GDI and USER objects, windows. Prints the samples; exits 1 unless everything
-// stayed flat after warm-up. Under Wine, kernel handle and USER object counts of another process
-// read 0 (not reported); the windows column stands in for the USER objects.
+// stayed flat after warm-up, and at once, with a verdict, when the overlay dies or the run takes
+// far longer than planned (a hung or crawling overlay would otherwise keep it waiting for ever).
+// Under Wine, kernel handle and USER object counts of another process read 0 (not reported); the
+// windows column stands in for the USER objects.
 #include "FakeDwm.h"
 
 #include <windows.h>
 
 #include <psapi.h> // needs windows.h first
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -102,16 +106,22 @@ int main(int Count, char** Arguments) {
         std::printf("cannot start %s\n", Exe.c_str());
         return 1;
     }
+    std::printf("RowVeil.exe runs as process %lu\n", Info.dwProcessId);
     const DWORD Start = GetTickCount();
+    // The planned length at 20 ticks a second, and never less than the samples need; the run ends
+    // with a verdict well before the cap unless the overlay hangs or ticks far too slowly.
+    const DWORD PlannedSeconds = std::max<DWORD>(static_cast<DWORD>(MinQueries / 20), 30);
+    const DWORD CapSeconds = 3 * PlannedSeconds + 60;
     std::vector<TSample> Samples;
     std::printf("%8s %8s %12s %8s %6s %6s %8s\n", "seconds", "queries", "working set", "handles", "GDI", "USER",
                 "windows");
+    const auto Seconds = [&] { return static_cast<double>(GetTickCount() - Start) / 1000.0; };
     const auto Sample = [&] {
         PROCESS_MEMORY_COUNTERS Memory{};
         GetProcessMemoryInfo(Info.hProcess, &Memory, sizeof Memory);
         DWORD Handles = 0;
         GetProcessHandleCount(Info.hProcess, &Handles);
-        const TSample Taken{static_cast<double>(GetTickCount() - Start) / 1000.0,
+        const TSample Taken{Seconds(),
                             Dwm.Calls(),
                             Memory.WorkingSetSize,
                             Handles,
@@ -130,7 +140,21 @@ int main(int Count, char** Arguments) {
     // one more follows it, so no sample is ever compared with itself. The run ends at a sample.
     constexpr size_t Baseline = 1, MinSamples = 3;
     for (int Step = 0;; ++Step) {
-        Sleep(1000);
+        // The second of each step is spent watching the process: a dead overlay ends the run at once.
+        if (WaitForSingleObject(Info.hProcess, 1000) == WAIT_OBJECT_0) {
+            DWORD ExitCode = 0;
+            GetExitCodeProcess(Info.hProcess, &ExitCode);
+            std::printf("DIED: RowVeil.exe ended after %.0f s, at %ld of %ld queries, exit code %lu (0x%lx)\n",
+                        Seconds(), Dwm.Calls(), MinQueries, ExitCode, ExitCode);
+            return 1;
+        }
+        if (GetTickCount() - Start >= CapSeconds * 1000) {
+            std::printf("TIMED OUT: %ld of %ld queries in %.0f s (planned about %lu s, capped at %lu s); "
+                        "RowVeil.exe still runs and is ended\n",
+                        Dwm.Calls(), MinQueries, Seconds(), PlannedSeconds, CapSeconds);
+            TerminateProcess(Info.hProcess, 1);
+            return 1;
+        }
         const bool On = Step % 10 < 8;
         Dwm.Answer(On);
         if (Step % 10 == 7) {
@@ -140,9 +164,11 @@ int main(int Count, char** Arguments) {
         }
     }
     PostMessageA(FindWindowA("TMainForm", nullptr), WM_CLOSE, 0, 0);
-    WaitForSingleObject(Info.hProcess, 10000);
     DWORD ExitCode = STILL_ACTIVE;
-    GetExitCodeProcess(Info.hProcess, &ExitCode);
+    if (WaitForSingleObject(Info.hProcess, 10000) == WAIT_OBJECT_0)
+        GetExitCodeProcess(Info.hProcess, &ExitCode);
+    else
+        TerminateProcess(Info.hProcess, 1); // reported below by its exit code, still 259 (running)
 
     const TSample& First = Samples[Baseline];
     const TSample& Last = Samples.back();

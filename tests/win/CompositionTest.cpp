@@ -2,6 +2,7 @@
 // DWMAPI.DLL double) and shows, raises or hides the overlay accordingly.
 #include "FakeDwm.h"
 #include "Main.h"
+#include "OverlayState.h"
 #include "Pixels.h"
 #include "ProbeForm.h"
 
@@ -14,22 +15,24 @@
 
 namespace {
 
-// Every window call that reaches the form while a test watches, as the system reports it
-// (WM_WINDOWPOSCHANGING): shows, hides, z-order-only raises, and anything else as "place"; all but
-// hides marked "activating" unless they carry SWP_NOACTIVATE.
-std::vector<std::string> WindowCalls;
+// What the system reports to the form while a test watches: every activation (a window call
+// without SWP_NOACTIVATE, or the window made active), and every show. Which calls the program
+// makes, and in which order, is its own business.
+struct TSeen {
+    std::vector<std::string> Activations;
+    int Shows = 0;
+};
+TSeen Seen;
 WNDPROC FormProc = nullptr;
 
 LRESULT CALLBACK RecordCalls(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     if (Msg == WM_WINDOWPOSCHANGING) {
         const UINT Flags = reinterpret_cast<const WINDOWPOS*>(LParam)->flags;
-        std::string Call = Flags & SWP_SHOWWINDOW                                                    ? "show"
-                           : Flags & SWP_HIDEWINDOW                                                  ? "hide"
-                           : !(Flags & SWP_NOZORDER) && (Flags & SWP_NOMOVE) && (Flags & SWP_NOSIZE) ? "raise"
-                                                                                                     : "place";
+        Seen.Shows += (Flags & SWP_SHOWWINDOW) != 0;
         if (!(Flags & (SWP_NOACTIVATE | SWP_HIDEWINDOW)))
-            Call += " activating";
-        WindowCalls.push_back(Call);
+            Seen.Activations.push_back("window call with flags " + std::to_string(Flags));
+    } else if (Msg == WM_ACTIVATE && LOWORD(WParam) != WA_INACTIVE) {
+        Seen.Activations.push_back("WM_ACTIVATE");
     }
     return CallWindowProcA(FormProc, Wnd, Msg, WParam, LParam);
 }
@@ -42,13 +45,23 @@ protected:
         // The test drives the ticks itself.
         MainForm->Timer->SetEnabled(false);
     }
+    // Shows or leaves the form hidden; a shown form is ready once the paint its show asked for has
+    // been handled, so that paint's query is not counted as the step's.
     void Place(bool Shown) {
         Dwm.Answer(TRUE);
+        const LONG Before = Dwm.Calls();
         MainForm->SetVisible(Shown);
-        PumpMessages(100);
-        FormProc = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrA(MainForm->Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordCalls)));
-        WindowCalls.clear();
+        HWND Form = MainForm->Handle();
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                return !Shown ||
+                       (IsWindowVisible(Form) && Dwm.Calls() > Before && !GetUpdateRect(Form, nullptr, FALSE));
+            },
+            5000))
+            << "the form shown painted";
+        FormProc =
+            reinterpret_cast<WNDPROC>(SetWindowLongPtrA(Form, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordCalls)));
+        Seen = TSeen{};
     }
     // A paint of the form into a bitmap of ours: did it draw the pattern (a black row 1)?
     bool PaintDrawsPattern() {
@@ -56,6 +69,25 @@ protected:
         return Client.At(0, 1) == RGB(0, 0, 0);
     }
     void Tick() { MainForm->TimerTimer(MainForm->Timer); }
+    // What holds after every paint and tick, whatever it did: the overlay is never activated, never
+    // even briefly shown while composition is off, keeps its set-up, and while shown it is
+    // maximized with nothing above it.
+    void ExpectTheOverlayAfterwards(bool Shown, bool CompositionOn) {
+        HWND Form = MainForm->Handle();
+        EXPECT_TRUE(Seen.Activations.empty()) << "activated: " << testing::PrintToString(Seen.Activations);
+        EXPECT_NE(GetActiveWindow(), Form);
+        if (!CompositionOn) {
+            EXPECT_EQ(Seen.Shows, 0) << "shown while composition is off";
+        }
+        for (const TFact& Fact : OverlayEndState(Form, Application->Handle()))
+            EXPECT_EQ(Fact.Seen, Fact.Expected) << Fact.What;
+        EXPECT_EQ(MainForm->Visible(), Shown);
+        EXPECT_EQ(IsWindowVisible(Form) != 0, Shown);
+        if (Shown) {
+            EXPECT_TRUE(IsZoomed(Form));
+            EXPECT_EQ(GetWindow(Form, GW_HWNDPREV), nullptr) << "nothing lies above the overlay";
+        }
+    }
 };
 
 struct TStep {
@@ -64,9 +96,8 @@ struct TStep {
     BOOL Answer;
     bool ShownBefore;
     bool ShownAfter;
-    std::vector<std::string> Calls; // for ticks
-    bool Drawn;                     // for paints
-    bool Covered = false;           // a topmost window of the test lies above the form
+    bool Drawn;           // for paints
+    bool Covered = false; // a topmost window of the test lies above the form
 };
 
 // A topmost window shown above everything the test has made, for as long as it lives.
@@ -104,34 +135,24 @@ TEST_P(CompositionStep, HasItsEffect) {
         EXPECT_EQ(PaintDrawsPattern(), Step.Drawn);
     } else {
         Tick();
-        EXPECT_EQ(WindowCalls, Step.Calls);
     }
     EXPECT_EQ(Dwm.Calls() - CallsBefore, 1) << "every event asks afresh, once";
-    EXPECT_EQ(MainForm->Visible(), Step.ShownAfter);
-    EXPECT_EQ(IsWindowVisible(MainForm->Handle()) != 0, Step.ShownAfter);
-    if (Step.ShownAfter) {
-        EXPECT_TRUE(IsZoomed(MainForm->Handle()));
-        EXPECT_EQ(GetWindow(MainForm->Handle(), GW_HWNDPREV), nullptr) << "nothing lies above the overlay";
-    }
+    ExpectTheOverlayAfterwards(Step.ShownAfter, Step.Answer != 0);
 }
 
-using Calls = std::vector<std::string>;
 INSTANTIATE_TEST_SUITE_P(Table, CompositionStep,
-                         testing::Values(TStep{"PaintOnShown", true, TRUE, true, true, {}, true},
-                                         TStep{"PaintOffShown", true, FALSE, true, false, {}, false},
-                                         // Shown maximized without activating; raised only when covered.
-                                         TStep{"TickOnHidden", false, TRUE, false, true, Calls{"place", "show"}, false},
-                                         TStep{"TickOnHiddenCovered", false, TRUE, false, true,
-                                               Calls{"place", "show", "raise"}, false, true},
-                                         TStep{"TickOnShown", false, TRUE, true, true, Calls{}, false},
-                                         TStep{"TickOnShownCovered", false, TRUE, true, true, Calls{"raise"}, false,
-                                               true},
-                                         TStep{"TickOffShown", false, FALSE, true, false, Calls{"hide"}, false},
-                                         TStep{"TickOffHidden", false, FALSE, false, false, Calls{}, false},
+                         testing::Values(TStep{"PaintOnShown", true, TRUE, true, true, true},
+                                         TStep{"PaintOffShown", true, FALSE, true, false, false},
+                                         TStep{"TickOnHidden", false, TRUE, false, true, false},
+                                         TStep{"TickOnHiddenCovered", false, TRUE, false, true, false, true},
+                                         TStep{"TickOnShown", false, TRUE, true, true, false},
+                                         TStep{"TickOnShownCovered", false, TRUE, true, true, false, true},
+                                         TStep{"TickOffShown", false, FALSE, true, false, false},
+                                         TStep{"TickOffHidden", false, FALSE, false, false, false},
                                          // Any non-zero answer is "on", not only TRUE: all 32 bits count.
                                          TStep{"TickHighBitHidden", false, static_cast<BOOL>(0x80000000), false, true,
-                                               Calls{"place", "show"}, false},
-                                         TStep{"PaintBit8Shown", true, 0x100, true, true, {}, true}),
+                                               false},
+                                         TStep{"PaintBit8Shown", true, 0x100, true, true, true}),
                          [](const testing::TestParamInfo<TStep>& Info) { return std::string(Info.param.Name); });
 
 // A query that fails without writing its answer leaves the previous one to decide.
@@ -163,16 +184,24 @@ INSTANTIATE_TEST_SUITE_P(Table, UnwrittenAnswer,
                          [](const testing::TestParamInfo<TUnwritten>& Info) { return std::string(Info.param.Name); });
 
 TEST_F(CompositionWatch, TicksKeepComingWhileHidden) {
+    Place(true);
     Dwm.Answer(FALSE);
     MainForm->Timer->SetEnabled(true);
-    PumpMessages(200);
-    ASSERT_FALSE(MainForm->Visible());
+    ASSERT_TRUE(PumpUntil([] { return !MainForm->Visible(); }, 5000)) << "a tick hides the overlay";
+    // Hidden, nothing paints: every query now is a tick, and each finds the overlay still hidden.
     const LONG Before = Dwm.Calls();
-    PumpMessages(1000);
-    EXPECT_GE(Dwm.Calls() - Before, 5) << "about twenty ticks fall in a second";
+    bool StayedHidden = true;
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            StayedHidden = StayedHidden && !IsWindowVisible(MainForm->Handle());
+            return Dwm.Calls() >= Before + 10;
+        },
+        5000))
+        << "only " << Dwm.Calls() - Before << " ticks came while hidden";
+    EXPECT_TRUE(StayedHidden);
     Dwm.Answer(TRUE);
-    EXPECT_TRUE(PumpUntil([] { return MainForm->Visible(); }, 2000)) << "a tick brings the overlay back";
-    EXPECT_TRUE(IsZoomed(MainForm->Handle()));
+    EXPECT_TRUE(PumpUntil([] { return MainForm->Visible(); }, 5000)) << "a tick brings the overlay back";
+    ExpectTheOverlayAfterwards(true, true);
 }
 
 TEST_F(CompositionWatch, BindsTheSystemFoldersLibrary) {
@@ -204,8 +233,7 @@ TEST_F(CompositionWatch, MissingQueryMeansOff) {
     EXPECT_FALSE(PaintDrawsPattern());
     EXPECT_FALSE(MainForm->Visible());
     Tick();
-    EXPECT_FALSE(MainForm->Visible());
-    EXPECT_TRUE(WindowCalls == Calls{"hide"}) << "hidden once, by the paint";
+    ExpectTheOverlayAfterwards(false, false);
 }
 
 } // namespace

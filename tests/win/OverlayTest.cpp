@@ -47,21 +47,23 @@ TEST_F(OverlaySetUp, HoldsOnTheHiddenWindowAfterCreation) {
     EXPECT_FALSE(IsWindowVisible(Application->Handle()));
 }
 
+// Shown: on screen, maximized, and its first paint handled.
+bool ShownAndPainted() {
+    HWND Form = MainForm->Handle();
+    return IsWindowVisible(Form) && IsZoomed(Form) && !GetUpdateRect(Form, nullptr, FALSE);
+}
+
 TEST_F(OverlaySetUp, HoldsThroughShowsAndHides) {
     MainForm->SetVisible(true);
-    PumpMessages(200);
+    EXPECT_TRUE(PumpUntil(ShownAndPainted, 5000)) << "shown maximized and painted";
     ExpectEndState("after the first show");
-    EXPECT_TRUE(IsWindowVisible(MainForm->Handle()));
-    EXPECT_TRUE(IsZoomed(MainForm->Handle())) << "shown maximized";
 
     MainForm->SetVisible(false);
-    PumpMessages(100);
-    EXPECT_FALSE(IsWindowVisible(MainForm->Handle()));
+    EXPECT_TRUE(PumpUntil([] { return !IsWindowVisible(MainForm->Handle()); }, 5000));
     EXPECT_FALSE(IsWindowVisible(Application->Handle())) << "the application window hides with the main form";
     MainForm->SetVisible(true);
-    PumpMessages(200);
+    EXPECT_TRUE(PumpUntil(ShownAndPainted, 5000)) << "shown maximized and painted again";
     ExpectEndState("after hide and show");
-    EXPECT_TRUE(IsZoomed(MainForm->Handle()));
 
     RECT Window;
     GetWindowRect(MainForm->Handle(), &Window);

@@ -125,7 +125,9 @@ TEST_P(RefusedPatternBitmap, IsReportedOnceAndPaintsShowOnlyTheFormColour) {
               static_cast<std::ptrdiff_t>(Client.Colors.size()));
 
     MainForm->SetVisible(true);
-    PumpMessages(300);
+    HWND Form = MainForm->Handle();
+    EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(Form) && !GetUpdateRect(Form, nullptr, FALSE); }, 5000))
+        << "the shown form painted";
     EXPECT_EQ(Boxes.Seen().size(), 1u) << "painting an empty pattern raises nothing";
 }
 
