@@ -62,11 +62,9 @@ void RecordTimerStarts(bool RefuseTimers) {
     TTimer::StartSystemTimer = LoggedSetTimer;
 }
 
-namespace {
-
-bool PumpFor(const std::function<bool()>& Done, DWORD Milliseconds) {
+bool PumpUntil(const std::function<bool()>& Done, DWORD Timeout) {
     const DWORD Start = GetTickCount();
-    while (!Done() && GetTickCount() - Start < Milliseconds) {
+    while (!Done() && GetTickCount() - Start < Scaled(Timeout)) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
         MSG Msg;
         while (PeekMessageA(&Msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -75,12 +73,4 @@ bool PumpFor(const std::function<bool()>& Done, DWORD Milliseconds) {
         }
     }
     return Done();
-}
-
-} // namespace
-
-bool PumpUntil(const std::function<bool()>& Done, DWORD Timeout) { return PumpFor(Done, Scaled(Timeout)); }
-
-void PumpMessages(DWORD Milliseconds) {
-    PumpFor([] { return false; }, Milliseconds);
 }

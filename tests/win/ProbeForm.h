@@ -52,8 +52,6 @@ extern TProbeLog Log;
 // Routes the layer's timer starts through the log; RefuseTimers makes every start fail.
 void RecordTimerStarts(bool RefuseTimers = false);
 
-// Dispatches this thread's messages for Milliseconds, as a message loop would.
-void PumpMessages(DWORD Milliseconds);
 // Dispatches messages until Done() holds or Timeout (for native speed, stretched by the tier's time
 // scale) passes; returns Done().
 bool PumpUntil(const std::function<bool()>& Done, DWORD Timeout);
