@@ -35,28 +35,30 @@ check_dev() {
 guest=$(guest_clone a)
 other=$(guest_clone b "another recipe")
 
+apt_gone() { [ -z "$(holders "$STUBS/state/apt-alive")" ]; }
+
 # interrupt SIGNAL NEXT: a build stopped by SIGNAL while apt-get runs, then NEXT: "rebuild" (the
 # same recipe again, which deletes the old work folder) or "newer" (another recipe's build, which
 # deletes the earlier recipes' folders).
 interrupt() {
-  local signal=$1 next=$2 cache=/tmp/cache-$1-$2 log=/tmp/log-$1-$2 build apt seen status=0
+  local signal=$1 next=$2 cache=/tmp/cache-$1-$2 log=/tmp/log-$1-$2 build seen status=0
   export ROWVEIL_GUEST_CACHE=$cache
   touch "$STUBS/state/hang"
   bash "$guest" build >"$log" 2>&1 &
   build=$!
   poll 60 test -e "$STUBS/state/apt-running" || { cat "$log"; fail "SIG$signal, $next: apt-get never ran"; }
-  read -r apt seen <"$STUBS/state/apt-running"
+  read -r seen <"$STUBS/state/apt-running"
   [ "$seen" = yes ] || fail "SIG$signal, $next: the root has no /dev bound while apt-get runs"
 
   kill -"$signal" "$build"
   { wait "$build"; } 2>/dev/null || true
   # Whatever outlived the build goes now (as apt-get would end, in time), so that nothing but the
   # build script decides what the next build finds.
-  local outlived=no
-  if ! poll 10 gone "$apt"; then
+  local outlived=no pid
+  if ! poll 10 apt_gone; then
     outlived=yes
-    kill -KILL "$apt"
-    wait_for "the stand-in apt-get to end" 10 gone "$apt"
+    for pid in $(holders "$STUBS/state/apt-alive"); do kill -KILL "$pid"; done
+    wait_for "the stand-in apt-get to end" 10 apt_gone
   fi
   rm "$STUBS/state/apt-running"
 

@@ -35,6 +35,17 @@ gone() {
   [ -z "$state" ] || [ "$state" = Z ]
 }
 
+# holders FILE: the processes that have FILE open (of those the test can see: its own).
+holders() {
+  local fd pid
+  for fd in /proc/[0-9]*/fd/*; do
+    if [ "$(readlink "$fd" 2>/dev/null)" = "$1" ]; then
+      pid=${fd#/proc/}
+      echo "${pid%%/*}"
+    fi
+  done | sort -u
+}
+
 # mounted_on PATH: the source of what was mounted on PATH last, which is what PATH shows.
 mounted_on() {
   awk -v p="$1" '$5 == p { for (i = 7; $i != "-"; i++); source = $(i + 2) } END { print source }' /proc/self/mountinfo
@@ -74,18 +85,18 @@ STUB
 
   # Returns at once, except when the test has asked for a hang: then it behaves like an apt-get
   # at work in the root, which keeps the /dev bound there busy and takes no notice of SIGTERM. It
-  # writes its PID (as the test sees it) and whether the test's /dev shows through ROOT/dev.
+  # says whether the test's /dev shows through ROOT/dev, and keeps state/apt-alive open while it
+  # lives (its PID would be of a namespace the test cannot see).
   cat >"$STUBS/chroot" <<'STUB'
 #!/bin/bash
 state=$(dirname "$0")/state
 mv "$state/hang" "$state/hang.taken" 2>/dev/null || exit 0
-read -r pid _ </proc/self/stat
-seen=no
-[ -f "$1/dev/rowveil-sentinel" ] && seen=yes
-exec 3<"$1/dev/null"
+exec 3<"$1/dev/null" 4>"$state/apt-alive"
 cd "$1"
 trap '' TERM INT HUP
-echo "$pid $seen" >"$state/apt.tmp"
+seen=no
+[ -f "$1/dev/rowveil-sentinel" ] && seen=yes
+echo "$seen" >"$state/apt.tmp"
 mv "$state/apt.tmp" "$state/apt-running"
 exec -a rowveil-stub-apt sleep infinity
 STUB
