@@ -24,7 +24,8 @@ start_display() {
   local size=$1 fifo n=
   fifo=$(mktemp -d)/display
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp +extension Composite 3>"$fifo" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp +extension Composite \
+    3>"$fifo" >/dev/null 2>&1 &
   desktop_pids+=($!)
   read -r -t 30 n <"$fifo" || true
   rm -r "$(dirname "$fifo")"

@@ -44,7 +44,8 @@ read -r display_one wm_one compositor_one <"$tmp/one"
 read -r display_two wm_two compositor_two <"$tmp/two"
 [ "$display_one" != "$display_two" ] || fail "both runs got display $display_one"
 [ "$wm_one $wm_two" = "yes yes" ] || fail "start_display returned before openbox had the screen"
-[ "$compositor_one $compositor_two" = "no yes" ] || fail "compositors: $compositor_one $compositor_two, not no yes"
+[ "$compositor_one $compositor_two" = "no yes" ] ||
+  fail "compositors running: $compositor_one $compositor_two, not no yes"
 for display in "$display_one" "$display_two"; do
   DISPLAY=$display xprop -root >/dev/null 2>&1 || fail "display $display does not answer"
 done

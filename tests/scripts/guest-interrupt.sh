@@ -24,7 +24,8 @@ is_device() {
 }
 
 check_dev() {
-  [ "$(cat /dev/rowveil-sentinel 2>/dev/null)" = "the host's own" ] || fail "$1: the sentinel in /dev is gone"
+  [ "$(cat /dev/rowveil-sentinel 2>/dev/null)" = "the host's own" ] ||
+    fail "$1: the sentinel in /dev is gone"
   local i
   for ((i = 0; i < ${#devices[@]}; i += 3)); do
     is_device "/dev/${devices[i]}" "${devices[i + 1]}" "${devices[i + 2]}" ||
@@ -69,7 +70,8 @@ interrupt() {
   check_dev "SIG$signal, $next"
   [ "$status" = 0 ] || { cat "$log"; fail "SIG$signal, $next: the next build failed ($status)"; }
   if [ "$next" = newer ]; then
-    [ ! -e "$(bash "$guest" image).tmp" ] || fail "SIG$signal, $next: the older recipe's work folder is still there"
+    [ ! -e "$(bash "$guest" image).tmp" ] ||
+      fail "SIG$signal, $next: the older recipe's work folder is still there"
   fi
   [ "$outlived" = no ] || fail "SIG$signal, $next: the stand-in apt-get outlived the build it was part of"
   echo "ok: SIG$signal, then $next"

@@ -30,7 +30,8 @@ export ROWVEIL_GUEST_CACHE=/tmp/cache-wait
 guest=$(guest_clone wait)
 mkdir -p "$ROWVEIL_GUEST_CACHE"
 # shellcheck disable=SC2016 # the holder's own $1
-flock "$ROWVEIL_GUEST_CACHE/lock" bash -c 'touch "$1/holding"; until [ -e "$1/let-go" ]; do sleep 0.05; done' _ "$state" &
+flock "$ROWVEIL_GUEST_CACHE/lock" \
+  bash -c 'touch "$1/holding"; until [ -e "$1/let-go" ]; do sleep 0.05; done' _ "$state" &
 holder=$!
 wait_for "the other build to hold the lock" 30 test -e "$state/holding"
 bash "$guest" build >/tmp/wait.log 2>&1 &

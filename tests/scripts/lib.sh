@@ -48,7 +48,8 @@ holders() {
 
 # mounted_on PATH: the source of what was mounted on PATH last, which is what PATH shows.
 mounted_on() {
-  awk -v p="$1" '$5 == p { for (i = 7; $i != "-"; i++); source = $(i + 2) } END { print source }' /proc/self/mountinfo
+  awk -v p="$1" '$5 == p { for (i = 7; $i != "-"; i++); source = $(i + 2) }
+    END { print source }' /proc/self/mountinfo
 }
 
 # enter_sandbox ARGS...: runs the calling test again as root in a mount and a PID namespace of its
@@ -57,7 +58,10 @@ mounted_on() {
 enter_sandbox() {
   if [ -z "${ROWVEIL_SANDBOX_OF:-}" ]; then
     [ "$(id -u)" -eq 0 ] || { echo "skipped: needs root"; exit "$SKIP"; }
-    unshare --mount --pid --fork true 2>/dev/null || { echo "skipped: unshare is not allowed here"; exit "$SKIP"; }
+    if ! unshare --mount --pid --fork true 2>/dev/null; then
+      echo "skipped: unshare is not allowed here"
+      exit "$SKIP"
+    fi
     ROWVEIL_SANDBOX_OF=$(readlink /proc/self/ns/mnt) exec unshare --mount --propagation private \
       --pid --fork --kill-child --mount-proc bash "$0" "$@"
   fi
