@@ -2,29 +2,51 @@
 # when asked, a compositor) plus a Wine prefix of our own with its server kept alive. Everything
 # started here is stopped by stop_desktop, which the callers run from an EXIT trap.
 
+# shellcheck disable=SC2034 # for the scripts that source this
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 WINE64=/usr/lib/wine/wine64
 desktop_pids=()
 
-# start_display WIDTHxHEIGHT [compositor]: a fresh Xvfb on the first free display number.
+# wait_until WHAT SECONDS CMD...: polls CMD until it succeeds; fails, naming WHAT, after SECONDS.
+wait_until() {
+  local what=$1 deadline=$((SECONDS + $2))
+  shift 2
+  until "$@" >/dev/null 2>&1; do
+    [ "$SECONDS" -lt "$deadline" ] || { echo "timed out waiting for $what" >&2; return 1; }
+    sleep 0.05
+  done
+}
+
+# start_display WIDTHxHEIGHT [compositor]: a fresh Xvfb with a window manager (and a compositor),
+# ready when this returns. Xvfb picks a free display number itself and reports it once it takes
+# clients, so runs started at once never pick the same one.
 start_display() {
-  local size=$1 n=90
-  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp +extension Composite >/dev/null 2>&1 &
+  local size=$1 fifo n=
+  fifo=$(mktemp -d)/display
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp +extension Composite \
+    3>"$fifo" >/dev/null 2>&1 &
   desktop_pids+=($!)
+  read -r -t 30 n <"$fifo" || true
+  rm -r "$(dirname "$fifo")"
+  [ -n "$n" ] || { echo "Xvfb did not start" >&2; return 1; }
   export DISPLAY=":$n"
-  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-  xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start on $DISPLAY" >&2; return 1; }
   # Without a window manager Wine stalls about 2 s on every hide and stacks windows wrongly.
   openbox --sm-disable >/dev/null 2>&1 &
   desktop_pids+=($!)
+  wait_until "openbox to manage $DISPLAY" 30 window_manager_runs
   if [ "${2:-}" = compositor ]; then
     # Only a compositor blends the overlay's alpha; without one its black rows are drawn opaque.
     xcompmgr >/dev/null 2>&1 &
     desktop_pids+=($!)
+    wait_until "xcompmgr to start on $DISPLAY" 30 compositor_runs
   fi
-  sleep 0.5
 }
+
+# A window manager names its check window on the root once it has taken the screen.
+window_manager_runs() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
+# xcompmgr's own window appears as it takes over compositing.
+compositor_runs() { xwininfo -root -children | grep -q '"xcompmgr"'; }
 
 # start_wine PREFIX: a 64-bit prefix, created once, with its server kept alive so each program
 # starts in a fraction of a second, and our settings applied on every start.

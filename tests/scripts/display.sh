@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Displays started at the same moment by two runs are two displays, and each is ready when
+# start_display returns: the window manager (and the compositor, when asked for) has the screen.
+source "$(dirname "$0")/lib.sh"
+for tool in Xvfb openbox xcompmgr xprop xwininfo; do
+  command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit "$SKIP"; }
+done
+tmp=$(mktemp -d)
+cleanup() {
+  touch "$tmp/release"
+  local file
+  for file in "$tmp"/pid-*; do
+    if [ -e "$file" ]; then kill -TERM "$(cat "$file")" 2>/dev/null || true; fi
+  done
+  # Each run stops its own display on the way out.
+  for file in "$tmp"/pid-*; do
+    if [ -e "$file" ]; then poll 30 gone "$(cat "$file")" || true; fi
+  done
+  rm -rf --one-file-system "$tmp"
+}
+trap cleanup EXIT
+
+# desktop NAME [compositor]: a run that starts a display, writes what it got to NAME, and keeps
+# the display until the test lets it go.
+desktop() {
+  # shellcheck disable=SC2016 # the run's own arguments
+  bash -c 'echo $$ >"$1/pid-$2"
+    source "$3"
+    trap stop_desktop EXIT
+    start_display 320x200 "${4:-}"
+    wm=no compositor=no
+    window_manager_runs && wm=yes
+    compositor_runs && compositor=yes
+    echo "$DISPLAY $wm $compositor" >"$1/$2.tmp"
+    mv "$1/$2.tmp" "$1/$2"
+    until [ -e "$1/release" ]; do sleep 0.05; done' _ "$tmp" "$1" "$ROOT/scripts/lib/desktop.sh" "${2:-}" \
+    >"$tmp/$1.log" 2>&1 &
+}
+
+desktop one
+desktop two compositor
+wait_for "both displays" 60 test -e "$tmp/one" -a -e "$tmp/two"
+read -r display_one wm_one compositor_one <"$tmp/one"
+read -r display_two wm_two compositor_two <"$tmp/two"
+[ "$display_one" != "$display_two" ] || fail "both runs got display $display_one"
+[ "$wm_one $wm_two" = "yes yes" ] || fail "start_display returned before openbox had the screen"
+[ "$compositor_one $compositor_two" = "no yes" ] ||
+  fail "compositors running: $compositor_one $compositor_two, not no yes"
+for display in "$display_one" "$display_two"; do
+  DISPLAY=$display xprop -root >/dev/null 2>&1 || fail "display $display does not answer"
+done
+echo "ok: two displays started at once: $display_one and $display_two, each managed when ready"

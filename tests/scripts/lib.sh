@@ -1,0 +1,144 @@
+# shellcheck shell=bash
+# Sourced by the scripts' tests: failing, polling, and for the guest's tests a sandbox of their own
+# with stand-ins for the programs that would build or boot a real image.
+set -euo pipefail
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+# ctest's SKIP_RETURN_CODE for these tests.
+SKIP=77
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# poll SECONDS CMD...: polls CMD until it succeeds (0) or SECONDS have passed (1).
+poll() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+}
+
+# wait_for WHAT SECONDS CMD...: poll, failing the test with WHAT at the deadline.
+wait_for() {
+  local what=$1
+  shift
+  poll "$@" || fail "timed out waiting for $what"
+}
+
+# gone PID: no such process, or only its zombie.
+gone() {
+  local state
+  state=$(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null) || return 0
+  [ -z "$state" ] || [ "$state" = Z ]
+}
+
+# holders FILE: the processes that have FILE open (of those the test can see: its own).
+holders() {
+  local fd pid
+  for fd in /proc/[0-9]*/fd/*; do
+    if [ "$(readlink "$fd" 2>/dev/null)" = "$1" ]; then
+      pid=${fd#/proc/}
+      echo "${pid%%/*}"
+    fi
+  done | sort -u
+}
+
+# mounted_on PATH: the source of what was mounted on PATH last, which is what PATH shows.
+mounted_on() {
+  awk -v p="$1" '$5 == p { for (i = 7; $i != "-"; i++); source = $(i + 2) }
+    END { print source }' /proc/self/mountinfo
+}
+
+# enter_sandbox ARGS...: runs the calling test again as root in a mount and a PID namespace of its
+# own, on a fresh /tmp. Everything it starts dies with it and everything it writes under /tmp goes
+# with it, pass or fail; no mount made inside is seen by the host. Skips when it cannot.
+enter_sandbox() {
+  if [ -z "${ROWVEIL_SANDBOX_OF:-}" ]; then
+    [ "$(id -u)" -eq 0 ] || { echo "skipped: needs root"; exit "$SKIP"; }
+    if ! unshare --mount --pid --fork true 2>/dev/null; then
+      echo "skipped: unshare is not allowed here"
+      exit "$SKIP"
+    fi
+    ROWVEIL_SANDBOX_OF=$(readlink /proc/self/ns/mnt) exec unshare --mount --propagation private \
+      --pid --fork --kill-child --mount-proc bash "$0" "$@"
+  fi
+  [ "$(readlink /proc/self/ns/mnt)" != "$ROWVEIL_SANDBOX_OF" ] || fail "not in a mount namespace of its own"
+  mount -t tmpfs rowveil-test-tmp /tmp
+  [ "$(mounted_on /tmp)" = rowveil-test-tmp ] || fail "no /tmp of its own"
+  STUBS=/tmp/stubs
+  make_stubs
+}
+
+# Stand-ins, first on PATH, for what builds and boots the image. They keep what the tests look at
+# in $STUBS/state, which any user may write to.
+make_stubs() {
+  mkdir -p "$STUBS/state"
+  chmod 1777 "$STUBS/state"
+  export PATH="$STUBS:$PATH"
+
+  cat >"$STUBS/debootstrap" <<'STUB'
+#!/bin/bash
+# A root tree with just what the build touches: ARGS... ROOT MIRROR.
+root=${*: -2:1}
+mkdir -p "$root"/{etc/initramfs-tools/conf.d,etc/apt,usr/sbin,proc,dev,boot,var/lib/apt/lists}
+touch "$root/boot/vmlinuz-6.1.0-stub" "$root/boot/initrd.img-6.1.0-stub" "$root/var/lib/apt/lists/stub"
+STUB
+
+  # Returns at once, except when the test has asked for a hang: then it behaves like an apt-get
+  # at work in the root, which keeps the /dev bound there busy and takes no notice of SIGTERM. It
+  # says whether the test's /dev shows through ROOT/dev, and keeps state/apt-alive open while it
+  # lives (its PID would be of a namespace the test cannot see).
+  cat >"$STUBS/chroot" <<'STUB'
+#!/bin/bash
+state=$(dirname "$0")/state
+mv "$state/hang" "$state/hang.taken" 2>/dev/null || exit 0
+exec 3<"$1/dev/null" 4>"$state/apt-alive"
+cd "$1"
+trap '' TERM INT HUP
+seen=no
+[ -f "$1/dev/rowveil-sentinel" ] && seen=yes
+echo "$seen" >"$state/apt.tmp"
+mv "$state/apt.tmp" "$state/apt-running"
+exec -a rowveil-stub-apt sleep infinity
+STUB
+
+  cat >"$STUBS/mkfs.ext4" <<'STUB'
+#!/bin/bash
+# ... FILE SIZE: an empty image file.
+touch "${@: -2:1}"
+STUB
+
+  # The emulator: reads the mode and the exchange folder off the kernel command line. A run's
+  # boot says so and lasts until the test lets it end.
+  cat >"$STUBS/qemu-system-x86_64" <<'STUB'
+#!/bin/bash
+state=$(dirname "$0")/state
+while [ $# -gt 0 ] && [ "$1" != -append ]; do shift; done
+for arg in $2; do
+  case $arg in
+  rowveil.mode=*) mode=${arg#*=} ;;
+  rowveil.exchange=*) exchange=${arg#*=} ;;
+  esac
+done
+if [ "$mode" = run ]; then
+  touch "$state/booted"
+  for _ in $(seq 1200); do [ -e "$state/release" ] && break; sleep 0.05; done
+fi
+echo 0 >"$exchange/status"
+STUB
+  chmod 755 "$STUBS"/{debootstrap,chroot,mkfs.ext4,qemu-system-x86_64}
+}
+
+# guest_clone NAME [RECIPE NOTE]: a clone of its own with this checkout's scripts/guest, at
+# /tmp/NAME; a note puts a comment into the recipe, which makes it another recipe.
+guest_clone() {
+  mkdir -p "/tmp/$1/scripts"
+  cp "$ROOT/scripts/guest" "/tmp/$1/scripts/guest"
+  if [ -n "${2:-}" ]; then
+    sed -i "/^# ---- recipe\$/a # $2" "/tmp/$1/scripts/guest"
+  fi
+  echo "/tmp/$1/scripts/guest"
+}
