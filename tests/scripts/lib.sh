@@ -66,6 +66,8 @@ enter_sandbox() {
       --pid --fork --kill-child --mount-proc bash "$0" "$@"
   fi
   [ "$(readlink /proc/self/ns/mnt)" != "$ROWVEIL_SANDBOX_OF" ] || fail "not in a mount namespace of its own"
+  # Read before the fresh /tmp hides the checkout, which may well lie under /tmp itself.
+  GUEST_SCRIPT=$(cat "$ROOT/scripts/guest")
   mount -t tmpfs rowveil-test-tmp /tmp
   [ "$(mounted_on /tmp)" = rowveil-test-tmp ] || fail "no /tmp of its own"
   STUBS=/tmp/stubs
@@ -132,11 +134,12 @@ STUB
   chmod 755 "$STUBS"/{debootstrap,chroot,mkfs.ext4,qemu-system-x86_64}
 }
 
-# guest_clone NAME [RECIPE NOTE]: a clone of its own with this checkout's scripts/guest, at
-# /tmp/NAME; a note puts a comment into the recipe, which makes it another recipe.
+# guest_clone NAME [RECIPE NOTE]: a clone of its own at /tmp/NAME, with this checkout's
+# scripts/guest as read on entering the sandbox; a note puts a comment into the recipe, which makes
+# it another recipe.
 guest_clone() {
   mkdir -p "/tmp/$1/scripts"
-  cp "$ROOT/scripts/guest" "/tmp/$1/scripts/guest"
+  printf '%s\n' "$GUEST_SCRIPT" >"/tmp/$1/scripts/guest"
   if [ -n "${2:-}" ]; then
     sed -i "/^# ---- recipe\$/a # $2" "/tmp/$1/scripts/guest"
   fi
