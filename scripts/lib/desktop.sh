@@ -6,6 +6,8 @@
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 WINE64=/usr/lib/wine/wine64
 desktop_pids=()
+# The Wine prefix whose server start_wine started, for stop_desktop.
+desktop_wine=
 
 # wait_until WHAT SECONDS CMD...: polls CMD until it succeeds; fails, naming WHAT, after SECONDS.
 wait_until() {
@@ -53,13 +55,14 @@ compositor_runs() { xwininfo -root -children | grep -q '"xcompmgr"'; }
 start_wine() {
   export WINEPREFIX=$1 WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINE64
   if [ ! -f "$WINEPREFIX/.rowveil-ready" ]; then
-    rm -rf "$WINEPREFIX"
+    rm -rf --one-file-system "$WINEPREFIX"
     mkdir -p "$(dirname "$WINEPREFIX")"
     "$WINE64" wineboot -i >/dev/null 2>&1
     /usr/lib/wine/wineserver -w
     touch "$WINEPREFIX/.rowveil-ready"
   fi
   /usr/lib/wine/wineserver -p
+  desktop_wine=$WINEPREFIX
   # Windows 10: Wine's own DwmIsCompositionEnabled then answers TRUE.
   "$WINE64" reg add 'HKCU\Software\Wine' /v Version /d win10 /f </dev/null >/dev/null 2>&1
   # Wine, not the window manager, owns the windows' state, as Windows does: a managed window
@@ -80,9 +83,16 @@ hold_desktop() {
   [ "${ready%$'\r'}" = ready ] || echo "warning: the desktop holder did not start; tests start their own" >&2
 }
 
+# Stops only what this shell started: a run that merely inherited WINEPREFIX (a test of these
+# scripts, run by scripts/test) must not end the caller's Wine server. Safe under set -e, where it
+# runs from an EXIT trap: a server that is gone already must not keep the display alive.
 stop_desktop() {
-  [ -n "${WINEPREFIX:-}" ] && /usr/lib/wine/wineserver -k >/dev/null 2>&1
-  for pid in "${desktop_pids[@]}"; do kill "$pid" 2>/dev/null; done
-  wait 2>/dev/null
+  if [ -n "$desktop_wine" ]; then
+    WINEPREFIX=$desktop_wine /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+    desktop_wine=
+  fi
+  local pid
+  for pid in "${desktop_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
   desktop_pids=()
 }

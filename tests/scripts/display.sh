@@ -50,3 +50,17 @@ for display in "$display_one" "$display_two"; do
   DISPLAY=$display xprop -root >/dev/null 2>&1 || fail "display $display does not answer"
 done
 echo "ok: two displays started at once: $display_one and $display_two, each managed when ready"
+
+# A run that only inherited a Wine prefix (as these tests do, from scripts/test) leaves that
+# prefix's server to its owner, and its exit under set -e still stops its display.
+# shellcheck disable=SC2016 # the run's own arguments
+WINEPREFIX=$tmp/no-server bash -c 'set -euo pipefail
+  source "$1"
+  trap stop_desktop EXIT
+  start_display 320x200
+  echo "${desktop_pids[*]}" >"$2/inherited"' _ "$ROOT/scripts/lib/desktop.sh" "$tmp" >"$tmp/inherited.log" 2>&1 ||
+  { cat "$tmp/inherited.log"; fail "a run with an inherited prefix failed"; }
+for pid in $(cat "$tmp/inherited"); do
+  poll 30 gone "$pid" || fail "a run with an inherited prefix left $(tr '\0' ' ' <"/proc/$pid/cmdline") running"
+done
+echo "ok: a run that inherited a prefix stops its own display and nothing else"
