@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by scripts/test, scripts/run and bench/run: an Xvfb display with a window manager (and,
 # when asked, a compositor) plus a Wine prefix of our own with its server kept alive. Everything
 # started here is stopped by stop_desktop, which the callers run from an EXIT trap.

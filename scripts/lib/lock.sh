@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that build into build/ and run Wine there (test, run, soak, fuzz and
 # bench/run): their runs in one clone take turns. They share build/, and two runs of one script
 # share its Wine prefix too, where one's `wineserver -k` would end the other's programs.

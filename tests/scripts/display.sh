@@ -60,7 +60,8 @@ WINEPREFIX=$tmp/no-server bash -c 'set -euo pipefail
   start_display 320x200
   echo "${desktop_pids[*]}" >"$2/inherited"' _ "$ROOT/scripts/lib/desktop.sh" "$tmp" >"$tmp/inherited.log" 2>&1 ||
   { cat "$tmp/inherited.log"; fail "a run with an inherited prefix failed"; }
-for pid in $(cat "$tmp/inherited"); do
+read -ra started <"$tmp/inherited"
+for pid in "${started[@]}"; do
   poll 30 gone "$pid" || fail "a run with an inherited prefix left $(tr '\0' ' ' <"/proc/$pid/cmdline") running"
 done
 echo "ok: a run that inherited a prefix stops its own display and nothing else"
