@@ -92,16 +92,11 @@ void TBoxWatcher::Watch() {
             Handled.push_back(Box);
             Answers.push_back({Box, GetTickCount() + FDelay});
         }
-        // A box still open a second after its OK was posted is answered again: a lost answer must
-        // not leave a box that nobody closes, which would hang the test for good.
         for (auto Answer = Answers.begin(); Answer != Answers.end();)
-            if (!IsWindow(Answer->Box)) {
+            if (static_cast<LONG>(GetTickCount() - Answer->Due) >= 0) {
+                PressOk(Answer->Box);
                 Answer = Answers.erase(Answer);
             } else {
-                if (static_cast<LONG>(GetTickCount() - Answer->Due) >= 0) {
-                    PressOk(Answer->Box);
-                    Answer->Due = GetTickCount() + 1000;
-                }
                 ++Answer;
             }
         Sleep(20);
