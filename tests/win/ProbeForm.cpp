@@ -62,14 +62,17 @@ void RecordTimerStarts(bool RefuseTimers) {
     TTimer::StartSystemTimer = LoggedSetTimer;
 }
 
+// Done is asked after every message: a thread whose ticks take longer than their period always
+// has one due, so a pump that first empties the queue would never come back to ask.
 bool PumpUntil(const std::function<bool()>& Done, DWORD Timeout) {
     const DWORD Start = GetTickCount();
     while (!Done() && GetTickCount() - Start < Scaled(Timeout)) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
         MSG Msg;
-        while (PeekMessageA(&Msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (PeekMessageA(&Msg, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&Msg);
             DispatchMessageA(&Msg);
+        } else {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
         }
     }
     return Done();
