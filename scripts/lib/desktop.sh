@@ -1,12 +1,15 @@
 # shellcheck shell=bash
-# Sourced by scripts/test, scripts/run and bench/run: an Xvfb display with a window manager (and,
-# when asked, a compositor) plus a Wine prefix of our own with its server kept alive. Everything
-# started here is stopped by stop_desktop, which the callers run from an EXIT trap.
+# Sourced by scripts/test, scripts/run and bench/run: an X display (Xvfb, or Xorg where the monitors
+# must change) with a window manager (and, when asked, a compositor) plus a Wine prefix of our own
+# with its server kept alive. Everything started here is stopped by stop_desktop, which the callers
+# run from an EXIT trap.
 
 # shellcheck disable=SC2034 # for the scripts that source this
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 WINE64=/usr/lib/wine/wine64
 desktop_pids=()
+# Folders of start_display's own (the server's config and log), removed by stop_desktop.
+desktop_files=()
 # The Wine prefix whose server start_wine started, for stop_desktop.
 desktop_wine=
 
@@ -20,20 +23,41 @@ wait_until() {
   done
 }
 
-# start_display WIDTHxHEIGHT [compositor]: a fresh Xvfb with a window manager (and a compositor),
-# ready when this returns. Xvfb picks a free display number itself and reports it once it takes
-# clients, so runs started at once never pick the same one.
+# start_display SCREEN [compositor]: a fresh X server with a window manager (and a compositor),
+# ready when this returns. SCREEN is WIDTHxHEIGHT for one fixed screen (Xvfb), or "changeable" for
+# a display whose monitors change while it runs (Xorg's dummy driver, in the layout that
+# display-layout calls "right": two monitors, 1920x1080 primary and 1280x1024 right of it);
+# ROWVEIL_DISPLAY_LAYOUT then names that script, for the tests that change the display. Either
+# server picks a free display number itself and reports it once it takes clients, so runs
+# started at once never pick the same one.
 start_display() {
-  local size=$1 fifo n=
-  fifo=$(mktemp -d)/display
+  local screen=$1 files fifo n=
+  files=$(mktemp -d)
+  desktop_files+=("$files")
+  fifo=$files/display
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp +extension Composite \
-    3>"$fifo" >/dev/null 2>&1 &
+  if [ "$screen" = changeable ]; then
+    write_dummy_config "$files/xorg.conf"
+    Xorg -displayfd 3 -config "$files/xorg.conf" -logfile "$files/xorg.log" -noreset -nolisten tcp -ac \
+      -novtswitch -sharevts 3>"$fifo" >/dev/null 2>&1 &
+  else
+    Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp +extension Composite 3>"$fifo" >/dev/null 2>&1 &
+  fi
   desktop_pids+=($!)
   read -r -t 30 n <"$fifo" || true
-  rm -r "$(dirname "$fifo")"
-  [ -n "$n" ] || { echo "Xvfb did not start" >&2; return 1; }
+  [ -n "$n" ] || {
+    echo "the X server did not start" >&2
+    [ ! -f "$files/xorg.log" ] || grep -E '\((EE|WW)\)' "$files/xorg.log" >&2 || true
+    return 1
+  }
   export DISPLAY=":$n"
+  if [ "$screen" = changeable ]; then
+    export ROWVEIL_DISPLAY_LAYOUT="$ROOT/scripts/lib/display-layout"
+    "$ROWVEIL_DISPLAY_LAYOUT" prepare
+    "$ROWVEIL_DISPLAY_LAYOUT" right
+  else
+    unset ROWVEIL_DISPLAY_LAYOUT
+  fi
   # Without a window manager Wine stalls about 2 s on every hide and stacks windows wrongly.
   openbox --sm-disable >/dev/null 2>&1 &
   desktop_pids+=($!)
@@ -44,6 +68,39 @@ start_display() {
     desktop_pids+=($!)
     wait_until "xcompmgr to start on $DISPLAY" 30 compositor_runs
   fi
+}
+
+# write_dummy_config FILE: Xorg with the dummy driver and room for the largest layout the tests
+# set (2560 + 1280 wide). No input devices: the tests drive input through Wine. The driver
+# refuses pixel clocks over 300 MHz, so the large modes need reduced blanking.
+write_dummy_config() {
+  cat >"$1" <<'CONFIG'
+Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "AutoAddGPU" "false"
+EndSection
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam 256000
+  Option "ReducedBlanking"
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0-1000.0
+  VertRefresh 5.0-200.0
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Virtual 4096 2048
+  EndSubSection
+EndSection
+CONFIG
 }
 
 # A window manager names its check window on the root once it has taken the screen.
@@ -96,4 +153,7 @@ stop_desktop() {
   for pid in "${desktop_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
   desktop_pids=()
+  local folder
+  for folder in "${desktop_files[@]}"; do rm -rf --one-file-system "$folder"; done
+  desktop_files=()
 }

@@ -1,0 +1,236 @@
+// The overlay on a display whose monitors change while it runs, as they do when a user sets another
+// mode, plugs a monitor out or in, or a program changes the mode: it must come to cover its
+// monitor again, and nothing beyond it. Run on the display that can change (start_display
+// changeable, with a compositor), which names the script that changes it.
+#include "FakeDwm.h"
+#include "LinePattern.h"
+#include "Overlay.h"
+#include "Underlay.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Wine's way to run a host program: with Wait, returns its exit code once it has ended.
+using TUnixSpawn = LONG(WINAPI*)(char* const Argv[], int Wait);
+
+TUnixSpawn UnixSpawn() {
+    return reinterpret_cast<TUnixSpawn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "__wine_unix_spawnvp")));
+}
+
+// Empty when the display cannot be changed from here, else the script that changes it.
+std::string LayoutScript() {
+    const char* Script = std::getenv("ROWVEIL_DISPLAY_LAYOUT");
+    return Script ? Script : "";
+}
+
+// Why the display tests cannot run here, or empty when they can.
+std::string WhyNoChangeableDisplay() {
+    if (!UnixSpawn())
+        return "this is not Wine: no __wine_unix_spawnvp in ntdll to change the display with";
+    if (LayoutScript().empty())
+        return "ROWVEIL_DISPLAY_LAYOUT is not set: not on the display that can change (start_display changeable)";
+    return "";
+}
+
+// Runs the layout script with Action (and its argument): the X server shows the new layout when
+// this returns; Wine reports it a little later.
+bool SetLayout(const std::string& Action, const std::string& Argument = "") {
+    std::string Script = LayoutScript(), Act = Action, Arg = Argument;
+    std::vector<char*> Argv{&Script[0], &Act[0]};
+    if (!Arg.empty())
+        Argv.push_back(&Arg[0]);
+    Argv.push_back(nullptr);
+    return UnixSpawn()(Argv.data(), 1) == 0;
+}
+
+std::string Text(const RECT& Rect) {
+    std::ostringstream Out;
+    Out << Rect.left << "," << Rect.top << " - " << Rect.right << "," << Rect.bottom;
+    return Out.str();
+}
+
+BOOL CALLBACK AddMonitor(HMONITOR Monitor, HDC, LPRECT, LPARAM Param) {
+    MONITORINFO Info{};
+    Info.cbSize = sizeof Info;
+    GetMonitorInfoA(Monitor, &Info);
+    auto* Monitors = reinterpret_cast<std::string*>(Param);
+    *Monitors += (Monitors->empty() ? "" : "; ") + Text(Info.rcMonitor) +
+                 ((Info.dwFlags & MONITORINFOF_PRIMARY) ? " primary" : "");
+    return TRUE;
+}
+
+// The monitors as the system reports them now: "l,t - r,b [primary]; ...".
+std::string Monitors() {
+    std::string Found;
+    EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&Found));
+    return Found;
+}
+
+RECT Primary() {
+    const POINT Origin{0, 0};
+    MONITORINFO Info{};
+    Info.cbSize = sizeof Info;
+    GetMonitorInfoA(MonitorFromPoint(Origin, MONITOR_DEFAULTTOPRIMARY), &Info);
+    return Info.rcMonitor;
+}
+
+bool ShowsLayout(const RECT& ExpectedPrimary, int Count) {
+    const RECT Now = Primary();
+    return EqualRect(&Now, &ExpectedPrimary) && GetSystemMetrics(SM_CMONITORS) == Count;
+}
+
+// The layout start_display makes, which every case finds and leaves: the primary 1920x1080 at the
+// origin, the other monitor 1280x1024 right of it.
+const RECT Home{0, 0, 1920, 1080};
+const char* const HomeMonitors = "0,0 - 1920,1080 primary; 1920,0 - 3200,1024";
+
+bool BackHome() {
+    return SetLayout("right") && WaitFor([] { return Monitors() == HomeMonitors; });
+}
+
+double Milliseconds(const LARGE_INTEGER& From) {
+    LARGE_INTEGER Now, Frequency;
+    QueryPerformanceCounter(&Now);
+    QueryPerformanceFrequency(&Frequency);
+    return 1000.0 * static_cast<double>(Now.QuadPart - From.QuadPart) / static_cast<double>(Frequency.QuadPart);
+}
+
+// What happens to the display, and the primary monitor and monitor count the system then reports:
+// the overlay must come to cover exactly that monitor.
+struct TStep {
+    // A display-layout action ("primary" with a mode as Argument, "off", "right"), "program" (a
+    // program sets the primary's mode Argument) or "recompose" (composition off and on again: the
+    // overlay is hidden and shown again).
+    const char* Action;
+    const char* Argument;
+    RECT Monitor;
+    int Monitors;
+};
+
+struct TDisplayCase {
+    const char* Name;
+    const char* StartLayout; // "right" or "left": where the other monitor lies when the overlay starts
+    std::vector<TStep> Steps;
+};
+
+void PrintTo(const TDisplayCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class ChangingDisplay : public testing::TestWithParam<TDisplayCase> {
+protected:
+    TFakeDwm Dwm;
+    std::optional<TOverlayProcess> Overlay;
+    HWND Form = nullptr;
+    bool Changed = false;
+
+    void SetUp() override {
+        const std::string Why = WhyNoChangeableDisplay();
+        if (!Why.empty())
+            GTEST_SKIP() << Why;
+        Changed = true;
+        ASSERT_TRUE(SetLayout(GetParam().StartLayout)) << "the layout script failed";
+        ASSERT_TRUE(WaitFor([] { return ShowsLayout(Home, 2); })) << "the system reports " << Monitors();
+        Overlay.emplace();
+        Form = Overlay->WaitForWindow("TMainForm");
+        ASSERT_NE(Form, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(Form) && IsZoomed(Form); })) << "shown maximized";
+    }
+
+    // The layout this case found, also when it failed, and reported by the system before the next
+    // case starts.
+    void TearDown() override {
+        Overlay.reset();
+        if (Changed) {
+            EXPECT_TRUE(BackHome()) << "the display was not set back; the system reports " << Monitors();
+        }
+    }
+
+    bool Fits(const RECT& Monitor) const {
+        RECT Window;
+        return GetWindowRect(Form, &Window) && EqualRect(&Window, &Monitor) && IsWindowVisible(Form);
+    }
+
+    std::string Where() const {
+        RECT Window{};
+        GetWindowRect(Form, &Window);
+        return Text(Window) + (IsWindowVisible(Form) ? "" : " hidden");
+    }
+
+    void Recompose() {
+        Dwm.Answer(FALSE);
+        EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(Form); })) << "hidden with composition off";
+        Dwm.Answer(TRUE);
+        EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(Form) && IsZoomed(Form); })) << "back with composition on";
+    }
+
+    void Run(const TStep& Step) {
+        const std::string Action = Step.Action;
+        const std::string What = Action + (*Step.Argument ? " " : "") + Step.Argument;
+        LARGE_INTEGER Start;
+        QueryPerformanceCounter(&Start);
+        if (Action == "recompose") {
+            Recompose();
+        } else if (Action == "program") {
+            DEVMODEW Mode{};
+            Mode.dmSize = sizeof Mode;
+            Mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+            std::sscanf(Step.Argument, "%lux%lu", &Mode.dmPelsWidth, &Mode.dmPelsHeight);
+            ASSERT_EQ(ChangeDisplaySettingsExW(nullptr, &Mode, nullptr, 0, nullptr), DISP_CHANGE_SUCCESSFUL);
+        } else {
+            ASSERT_TRUE(SetLayout(Action, Step.Argument)) << "the layout script failed";
+            QueryPerformanceCounter(&Start);
+        }
+        const bool Reported = WaitFor([&] { return ShowsLayout(Step.Monitor, Step.Monitors); });
+        const double ReportedAfter = Milliseconds(Start);
+        ASSERT_TRUE(Reported) << "the system reports " << Monitors();
+        const bool Fitted = WaitFor([&] { return Fits(Step.Monitor); });
+        const double FittedAfter = Milliseconds(Start);
+        EXPECT_TRUE(Fitted) << "after " << What << " the overlay lies at " << Where() << ", not on its monitor "
+                            << Text(Step.Monitor) << " (monitors: " << Monitors() << ")";
+        if (Fitted)
+            std::printf("after %s: reported by the system in %.0f ms, fitted in %.0f ms\n", What.c_str(), ReportedAfter,
+                        FittedAfter);
+    }
+};
+
+TEST_P(ChangingDisplay, OverlayCoversItsMonitor) {
+    EXPECT_TRUE(Fits(Home)) << "started on two monitors, the overlay lies at " << Where() << ", not on the primary "
+                            << Text(Home) << " (monitors: " << Monitors() << ")";
+    for (const TStep& Step : GetParam().Steps) {
+        Run(Step);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+const RECT Big{0, 0, 2560, 1440}, Small{0, 0, 1600, 900}, Other{0, 0, 1280, 1024};
+
+INSTANTIATE_TEST_SUITE_P(
+    Display, ChangingDisplay,
+    testing::Values(TDisplayCase{"StartsWithTheOtherRight", "right", {}},
+                    TDisplayCase{"StartsWithTheOtherLeft", "left", {}},
+                    TDisplayCase{"PrimaryBigger", "right", {{"primary", "2560x1440", Big, 2}}},
+                    TDisplayCase{"PrimarySmaller", "right", {{"primary", "1600x900", Small, 2}}},
+                    // Shown again at the smaller size, it must still follow the way back.
+                    TDisplayCase{"PrimaryBackAfterAReshow",
+                                 "right",
+                                 {{"primary", "1600x900", Small, 2},
+                                  {"recompose", "", Small, 2},
+                                  {"primary", "1920x1080", Home, 2}}},
+                    TDisplayCase{"ModeSetByAProgram", "right", {{"program", "1280x1024", Other, 2}}},
+                    TDisplayCase{"MonitorSwitchedOff", "right", {{"off", "", Other, 1}}},
+                    // Moved to the other monitor by a re-show, it must come back when its own returns.
+                    TDisplayCase{"MonitorSwitchedOnAgain",
+                                 "right",
+                                 {{"off", "", Other, 1}, {"recompose", "", Other, 1}, {"right", "", Home, 2}}}),
+    [](const testing::TestParamInfo<TDisplayCase>& Info) { return std::string(Info.param.Name); });
+
+} // namespace
