@@ -5,6 +5,7 @@
 #include "FakeDwm.h"
 #include "LinePattern.h"
 #include "Overlay.h"
+#include "ScreenPixels.h"
 #include "Underlay.h"
 
 #include <gtest/gtest.h>
@@ -232,5 +233,97 @@ INSTANTIATE_TEST_SUITE_P(
                                  "right",
                                  {{"off", "", Other, 1}, {"recompose", "", Other, 1}, {"right", "", Home, 2}}}),
     [](const testing::TestParamInfo<TDisplayCase>& Info) { return std::string(Info.param.Name); });
+
+// LogPixels in the user's desktop settings, which Wine reads as each process starts: set for as
+// long as the object lives, then as it was. Processes started meanwhile run at that DPI.
+class TLogPixels {
+public:
+    explicit TLogPixels(DWORD Dpi) {
+        RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
+                        nullptr, &FKey, nullptr);
+        DWORD Size = sizeof FOld;
+        FHad = RegQueryValueExA(FKey, "LogPixels", nullptr, nullptr, reinterpret_cast<BYTE*>(&FOld), &Size) ==
+               ERROR_SUCCESS;
+        FSet = RegSetValueExA(FKey, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&Dpi), sizeof Dpi) ==
+               ERROR_SUCCESS;
+    }
+    ~TLogPixels() {
+        if (FHad)
+            RegSetValueExA(FKey, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&FOld), sizeof FOld);
+        else
+            RegDeleteValueA(FKey, "LogPixels");
+        RegCloseKey(FKey);
+    }
+    TLogPixels(const TLogPixels&) = delete;
+    TLogPixels& operator=(const TLogPixels&) = delete;
+    bool Set() const { return FSet; }
+
+private:
+    HKEY FKey = nullptr;
+    DWORD FOld = 0;
+    bool FHad = false, FSet = false;
+};
+
+// Under the compositor a black row is blended at alpha 5 over what lies below; a key row is cut
+// out and shows it unchanged. One step of rounding either way.
+bool Near(COLORREF Seen, COLORREF Expected) {
+    const auto Close = [](int A, int B) { return std::abs(A - B) <= 1; };
+    return Close(GetRValue(Seen), GetRValue(Expected)) && Close(GetGValue(Seen), GetGValue(Expected)) &&
+           Close(GetBValue(Seen), GetBValue(Expected));
+}
+
+COLORREF Darkened(COLORREF Color) {
+    const auto Channel = [](int Value) { return static_cast<BYTE>((Value * 250 + 127) / 255); };
+    return RGB(Channel(GetRValue(Color)), Channel(GetGValue(Color)), Channel(GetBValue(Color)));
+}
+
+// The screen pixels in Area that differ from the lines over the underlay, one physical row each.
+std::vector<std::string> WrongRows(const RECT& Area) {
+    const std::vector<COLORREF> Seen = CaptureScreen(Area);
+    std::vector<std::string> Wrong;
+    for (int Y = Area.top; Y < Area.bottom; ++Y)
+        for (int X = Area.left; X < Area.right; ++X) {
+            const COLORREF Expected = PatternPixel(X, Y) == KeyColor ? TUnderlay::Color : Darkened(TUnderlay::Color);
+            const COLORREF Pixel = Seen[static_cast<size_t>((Y - Area.top) * (Area.right - Area.left) + X - Area.left)];
+            if (!Near(Pixel, Expected)) {
+                std::ostringstream Text;
+                Text << "(" << X << ", " << Y << ") is " << std::hex << Pixel << ", not " << Expected;
+                Wrong.push_back(Text.str());
+            }
+        }
+    return Wrong;
+}
+
+// At 144 DPI a program that declares itself DPI-aware gets physical pixels: the overlay must still
+// cover its whole monitor, and every second row on screen must be a line, not every third.
+TEST(HighDpi, OverlayCoversItsMonitorRowByRow) {
+    const std::string Why = WhyNoChangeableDisplay();
+    if (!Why.empty())
+        GTEST_SKIP() << Why << " (this display has the compositor that blends the lines)";
+    TFakeDwm Dwm;
+    TUnderlay Underlay; // this probe started at the usual DPI: its pixels are the screen's
+    TLogPixels Dpi(144);
+    ASSERT_TRUE(Dpi.Set());
+    TOverlayProcess Report(BuiltFolder() + "reportdpi.exe");
+    ASSERT_EQ(Report.WaitForExit(), 144u) << "the system DPI of a program started now";
+    TOverlayProcess Overlay;
+    HWND Form = Overlay.WaitForWindow("TMainForm");
+    ASSERT_NE(Form, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(Form) && IsZoomed(Form); })) << "shown maximized";
+
+    RECT Window;
+    GetWindowRect(Form, &Window);
+    EXPECT_TRUE(EqualRect(&Window, &Home))
+        << "the overlay lies at " << Text(Window) << ", not on its monitor " << Text(Home);
+    // The monitor's first rows and its last, at both ends: scaled lines would drift apart from the
+    // rows, and an overlay sized in scaled units would leave the far corner bare.
+    for (const RECT& Area : {RECT{0, 0, 64, 16}, RECT{Home.right - 64, Home.bottom - 16, Home.right, Home.bottom}}) {
+        std::vector<std::string> Wrong;
+        WaitFor([&] { return (Wrong = WrongRows(Area)).empty(); });
+        for (size_t I = 0; I < Wrong.size() && I < 5; ++I)
+            ADD_FAILURE() << "screen pixel " << Wrong[I];
+        EXPECT_EQ(Wrong.size(), 0u) << "in " << Text(Area);
+    }
+}
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "FakeDwm.h"
 #include "LinePattern.h"
 #include "OverlayState.h"
+#include "ScreenPixels.h"
 #include "Underlay.h"
 
 #include <gtest/gtest.h>
@@ -35,25 +36,6 @@ TEST_F(RunningOverlay, HasTheOverlayEndState) {
     const RECT Screen = MonitorArea(Form);
     EXPECT_TRUE(EqualRect(&Window, &Screen)) << "covers the whole monitor, as a maximized popup does: " << Window.left
                                              << "," << Window.top << " - " << Window.right << "," << Window.bottom;
-}
-
-// The screen's pixels in a rectangle, as COLORREF values.
-std::vector<COLORREF> CaptureScreen(const RECT& Area) {
-    const int Width = Area.right - Area.left, Height = Area.bottom - Area.top;
-    HDC Screen = GetDC(nullptr);
-    HDC Copy = CreateCompatibleDC(Screen);
-    HBITMAP Bitmap = CreateCompatibleBitmap(Screen, Width, Height);
-    HGDIOBJ Previous = SelectObject(Copy, Bitmap);
-    BitBlt(Copy, 0, 0, Width, Height, Screen, Area.left, Area.top, SRCCOPY);
-    std::vector<COLORREF> Pixels;
-    for (int Y = 0; Y < Height; ++Y)
-        for (int X = 0; X < Width; ++X)
-            Pixels.push_back(GetPixel(Copy, X, Y));
-    SelectObject(Copy, Previous);
-    DeleteObject(Bitmap);
-    DeleteDC(Copy);
-    ReleaseDC(nullptr, Screen);
-    return Pixels;
 }
 
 // On the test display there is no compositor, so what the overlay blends comes out opaque: the
