@@ -65,3 +65,33 @@ for pid in "${started[@]}"; do
   poll 30 gone "$pid" || fail "a run with an inherited prefix left $(tr '\0' ' ' <"/proc/$pid/cmdline") running"
 done
 echo "ok: a run that inherited a prefix stops its own display and nothing else"
+
+# The display that can change is ready with both monitors as Wine will see them: Wine never asks
+# the dummy driver to look at its outputs again, so the second one must already be reported
+# connected. A display started after it in the same run is not taken for one that can change.
+if [ "$(id -u)" -ne 0 ] || ! command -v Xorg >/dev/null || ! command -v xrandr >/dev/null ||
+  [ ! -e /usr/lib/xorg/modules/drivers/dummy_drv.so ]; then
+  echo "skipped: the display that can change needs root, Xorg, its dummy driver and xrandr"
+  exit "$SKIP"
+fi
+# shellcheck disable=SC2016 # the run's own arguments
+bash -c 'set -euo pipefail
+  source "$1"
+  trap stop_desktop EXIT
+  start_display changeable
+  xrandr --current >"$2/changeable"
+  echo "$ROWVEIL_DISPLAY_LAYOUT" >"$2/layout"
+  echo "${desktop_files[*]}" >"$2/files"
+  stop_desktop
+  start_display 320x200
+  echo "${ROWVEIL_DISPLAY_LAYOUT:-unset}" >>"$2/layout"' _ "$ROOT/scripts/lib/desktop.sh" "$tmp" >"$tmp/changeable.log" 2>&1 ||
+  { cat "$tmp/changeable.log"; fail "the display that can change did not start"; }
+if ! grep -q '^DUMMY0 connected primary 1920x1080+0+0 ' "$tmp/changeable" ||
+  ! grep -q '^DUMMY1 connected 1280x1024+1920+0 ' "$tmp/changeable"; then
+  grep '^DUMMY[01] ' "$tmp/changeable"
+  fail "start_display returned before both monitors were reported"
+fi
+[ "$(cat "$tmp/layout")" = "$ROOT/scripts/lib/display-layout"$'\n'unset ] ||
+  fail "the layout script named: $(cat "$tmp/layout")"
+[ ! -e "$(cat "$tmp/files")" ] || fail "the display's own folder $(cat "$tmp/files") was left behind"
+echo "ok: the display that can change starts with both monitors reported; the next display is a fixed one"
