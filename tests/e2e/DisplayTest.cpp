@@ -90,12 +90,18 @@ bool ShowsLayout(const RECT& ExpectedPrimary, int Count) {
 }
 
 // The layout start_display makes, which every case finds and leaves: the primary 1920x1080 at the
-// origin, the other monitor 1280x1024 right of it.
+// origin, the other monitor 1280x1024 right of it. The primary stays at the origin when the other
+// lies left of it.
 const RECT Home{0, 0, 1920, 1080};
-const char* const HomeMonitors = "0,0 - 1920,1080 primary; 1920,0 - 3200,1024";
 
-bool BackHome() {
-    return SetLayout("right") && WaitFor([] { return Monitors() == HomeMonitors; });
+std::string MonitorsOf(const std::string& Layout) {
+    return Layout == "right" ? "0,0 - 1920,1080 primary; 1920,0 - 3200,1024"
+                             : "0,0 - 1920,1080 primary; -1280,0 - 0,1024";
+}
+
+// Sets a layout of two monitors ("right" or "left") and waits until the system reports it.
+bool SetTwoMonitors(const std::string& Layout) {
+    return SetLayout(Layout) && WaitFor([&] { return Monitors() == MonitorsOf(Layout); });
 }
 
 double Milliseconds(const LARGE_INTEGER& From) {
@@ -137,8 +143,7 @@ protected:
         if (!Why.empty())
             GTEST_SKIP() << Why;
         Changed = true;
-        ASSERT_TRUE(SetLayout(GetParam().StartLayout)) << "the layout script failed";
-        ASSERT_TRUE(WaitFor([] { return ShowsLayout(Home, 2); })) << "the system reports " << Monitors();
+        ASSERT_TRUE(SetTwoMonitors(GetParam().StartLayout)) << "the system reports " << Monitors();
         Overlay.emplace();
         Form = Overlay->WaitForWindow("TMainForm");
         ASSERT_NE(Form, nullptr);
@@ -150,7 +155,7 @@ protected:
     void TearDown() override {
         Overlay.reset();
         if (Changed) {
-            EXPECT_TRUE(BackHome()) << "the display was not set back; the system reports " << Monitors();
+            EXPECT_TRUE(SetTwoMonitors("right")) << "the display was not set back; the system reports " << Monitors();
         }
     }
 
