@@ -136,6 +136,11 @@ TEST_P(DisplayChange, PlacesAShownMaximizedFormAgainAndNothingElse) {
     HWND Above = GetWindow(Form, GW_HWNDPREV);
     HWND Foreground = GetForegroundWindow();
 
+    // Everything painted, so that what is to be painted afterwards is what the change uncovered.
+    ASSERT_TRUE(PumpUntil([&] { return !GetUpdateRect(Form, nullptr, FALSE); }, 5000));
+    RECT OldClient{};
+    GetClientRect(Form, &OldClient);
+
     RECT Suggested = Before; // WM_DPICHANGED's suggestion: the window as it is, scaled
     SendMessageA(Form, Change.Msg, Change.WParam,
                  Change.Msg == WM_DPICHANGED ? reinterpret_cast<LPARAM>(&Suggested) : 0);
@@ -146,6 +151,17 @@ TEST_P(DisplayChange, PlacesAShownMaximizedFormAgainAndNothingElse) {
     EXPECT_TRUE(InState(Form, Change.State) || Change.Hidden) << "still " << StateName(Change.State);
     EXPECT_EQ(GetWindow(Form, GW_HWNDPREV), Above) << "the z-order is left alone";
     EXPECT_EQ(GetForegroundWindow(), Foreground) << "nothing is activated";
+    if (Change.Follows) {
+        // The client keeps what it showed at its top left; only the part it grew by is painted.
+        RECT NewClient{};
+        GetClientRect(Form, &NewClient);
+        HRGN Update = CreateRectRgn(0, 0, 0, 0);
+        GetUpdateRgn(Form, Update, FALSE);
+        EXPECT_FALSE(PtInRegion(Update, OldClient.right / 2, OldClient.bottom / 2))
+            << "what it showed is not painted again";
+        EXPECT_TRUE(PtInRegion(Update, NewClient.right - 1, NewClient.bottom - 1)) << "what it grew by is painted";
+        DeleteObject(Update);
+    }
 }
 
 constexpr WPARAM NewDpi = MAKEWPARAM(144, 144);
