@@ -1,5 +1,6 @@
 #include "Forms.h"
 
+#include "Placement.h"
 #include "SystemLibrary.h"
 
 #include <cstdint>
@@ -65,24 +66,27 @@ DWORD BorderStyleBits(TFormBorderStyle Style) {
     return Style == bsNone ? WS_POPUP : WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 }
 
-// Where the system puts a maximized window: a captioned or overlapped window fills its monitor's
-// work area, any other window (a borderless popup such as the overlay) the whole monitor; a frame
-// lies just outside that area, the caption's border not counted.
+static_assert(WindowStyle::Popup == WS_POPUP && WindowStyle::Border == WS_BORDER && WindowStyle::Caption == WS_CAPTION,
+              "the placement rule reads the system's style bits");
+
+TRect FromRECT(const RECT& R) { return {R.left, R.top, R.right, R.bottom}; }
+
+TRect SystemFrame(uint32_t Style, uint32_t ExStyle) {
+    RECT Frame{};
+    AdjustWindowRectEx(&Frame, Style, FALSE, ExStyle);
+    return FromRECT(Frame);
+}
+
+// Where the system puts the window maximized, on the monitor nearest to it: the one it lies on, or
+// the one it lay closest to when its own has gone.
 RECT MaximizedRect(HWND Wnd) {
     MONITORINFO Monitor{};
     Monitor.cbSize = sizeof Monitor;
     GetMonitorInfoA(MonitorFromWindow(Wnd, MONITOR_DEFAULTTONEAREST), &Monitor);
-    const auto Style = static_cast<DWORD>(GetWindowLongA(Wnd, GWL_STYLE));
-    const bool Captioned = (Style & WS_CAPTION) == WS_CAPTION;
-    RECT Area = Captioned || !(Style & WS_POPUP) ? Monitor.rcWork : Monitor.rcMonitor;
-    RECT Frame{};
-    AdjustWindowRectEx(&Frame, Captioned ? Style & ~DWORD{WS_BORDER} : Style, FALSE,
-                       static_cast<DWORD>(GetWindowLongA(Wnd, GWL_EXSTYLE)));
-    Area.left += Frame.left;
-    Area.top += Frame.top;
-    Area.right += Frame.right;
-    Area.bottom += Frame.bottom;
-    return Area;
+    const TRect Area = MaximizedBounds(FromRECT(Monitor.rcMonitor), FromRECT(Monitor.rcWork),
+                                       static_cast<DWORD>(GetWindowLongA(Wnd, GWL_STYLE)),
+                                       static_cast<DWORD>(GetWindowLongA(Wnd, GWL_EXSTYLE)), SystemFrame);
+    return {Area.Left, Area.Top, Area.Right, Area.Bottom};
 }
 
 // The system's own coordinate limit. Sizing the window adds the frame to the client size and
@@ -387,15 +391,17 @@ void TForm::CreateHandle() {
 void TForm::ShowInState() {
     switch (FWindowState) {
     case wsMaximized: {
+        // An iconic window is restored first: marked maximized as it is, it would be iconic and
+        // zoomed at once, in this show and every later one.
+        if (IsIconic(FHandle))
+            ShowWindow(FHandle, SW_SHOWNOACTIVATE);
         // No show command maximizes without activating (SW_SHOWMAXIMIZED activates), so the
         // window is made maximized first, as it is (marked, and placed where the system puts a
         // maximized window), then shown in that state.
         const auto Style = static_cast<DWORD>(GetWindowLongA(FHandle, GWL_STYLE));
         if (!(Style & WS_MAXIMIZE))
             SetWindowLongA(FHandle, GWL_STYLE, static_cast<LONG>(Style | WS_MAXIMIZE));
-        const RECT Area = MaximizedRect(FHandle);
-        SetWindowPos(FHandle, nullptr, Area.left, Area.top, Area.right - Area.left, Area.bottom - Area.top,
-                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+        PlaceMaximized();
         ShowWindow(FHandle, SW_SHOWNA);
         break;
     }
@@ -403,8 +409,24 @@ void TForm::ShowInState() {
         ShowWindow(FHandle, SW_SHOWMINNOACTIVE); // it never covers the screen
         break;
     default:
-        ShowWindow(FHandle, SW_SHOWNOACTIVATE);
+        ShowWindow(FHandle, SW_SHOWNOACTIVATE); // restores a maximized or iconic window too
     }
+}
+
+void TForm::PlaceMaximized() {
+    const RECT Area = MaximizedRect(FHandle);
+    RECT Now{};
+    GetWindowRect(FHandle, &Now);
+    if (EqualRect(&Now, &Area))
+        return; // nothing to move, and nothing uncovered to paint
+    SetWindowPos(FHandle, nullptr, Area.left, Area.top, Area.right - Area.left, Area.bottom - Area.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+}
+
+void TForm::FollowDisplay() {
+    // A hidden or minimized form is placed again at its next show.
+    if (FVisible && FWindowState == wsMaximized && FHandle && !IsIconic(FHandle))
+        PlaceMaximized();
 }
 
 void TForm::SetVisible(bool Value) {
@@ -510,6 +532,18 @@ LRESULT TForm::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     case WM_CLOSE:
         Close();
         return 0;
+    // The system re-fits only the maximized windows it maximized itself, and what it does with one
+    // whose monitor changes size, moves or goes away is not documented (Wine leaves it where it
+    // was): the form follows its monitor itself. The rectangle WM_DPICHANGED suggests is the
+    // current one scaled, which for a maximized form is not its monitor's.
+    case WM_DISPLAYCHANGE:
+    case WM_DPICHANGED:
+        FollowDisplay();
+        return 0;
+    case WM_SETTINGCHANGE:
+        if (WParam == SPI_SETWORKAREA)
+            FollowDisplay(); // a captioned form fills the work area, which has just changed
+        return DefWindowProcA(Wnd, Msg, WParam, LParam);
     default:
         return DefWindowProcA(Wnd, Msg, WParam, LParam);
     }

@@ -39,7 +39,9 @@ public:
     // keyboard with whatever program the user is working in.
     bool Visible() const { return FVisible; }
     void SetVisible(bool Value);
-    // While hidden, this only records the state; every later show uses it.
+    // While hidden, this only records the state; every later show uses it. Shown maximized, the
+    // form follows its monitor: when the display changes it is placed again, on the monitor
+    // nearest to it.
     TWindowState WindowState() const { return FWindowState; }
     void SetWindowState(TWindowState Value);
     // Raises the window to the top of its band, without moving, sizing or activating it, when
@@ -82,6 +84,10 @@ private:
     void ScaleForDisplay();
     // Shows the window in the state WindowState names, without activating it.
     void ShowInState();
+    // Puts the window where the system puts a maximized one, on the monitor nearest to it.
+    void PlaceMaximized();
+    // Follows a change of the display (a monitor's size, its place, its work area, its DPI).
+    void FollowDisplay();
 
     HWND FHandle = nullptr;
     TCanvas FCanvas;
