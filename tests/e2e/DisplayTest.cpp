@@ -305,8 +305,10 @@ TEST(HighDpi, OverlayCoversItsMonitorRowByRow) {
     const std::string Why = WhyNoChangeableDisplay();
     if (!Why.empty())
         GTEST_SKIP() << Why << " (this display has the compositor that blends the lines)";
+    // Started at the usual DPI, this probe's pixels are the screen's.
+    ASSERT_EQ(GetDpiForSystem(), 96u) << "LogPixels is set already (left by a run that was killed?)";
     TFakeDwm Dwm;
-    TUnderlay Underlay; // this probe started at the usual DPI: its pixels are the screen's
+    TUnderlay Underlay;
     TLogPixels Dpi(144);
     ASSERT_TRUE(Dpi.Set());
     TOverlayProcess Report(BuiltFolder() + "reportdpi.exe");
