@@ -80,7 +80,8 @@ void TMainForm::FormPaint(TObject*) {
 void TMainForm::TimerTimer(TObject*) {
     if (CompositionIsOn()) {
         SetVisible(true);
-        BringToFront(); // every tick: whatever rose above the overlay since goes below again
+        FollowDisplay(); // every tick too: not every change of the display comes with a message
+        BringToFront();  // every tick: whatever rose above the overlay since goes below again
     } else {
         SetVisible(false);
     }

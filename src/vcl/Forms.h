@@ -44,6 +44,12 @@ public:
     // nearest to it.
     TWindowState WindowState() const { return FWindowState; }
     void SetWindowState(TWindowState Value);
+    // Places a shown maximized form again where the system puts a maximized window, on the monitor
+    // nearest to it, if it lies anywhere else; a hidden or minimized form waits for its next show.
+    // The form does this itself whenever the system reports a change of the display (the monitors,
+    // their modes, the work area, the DPI); a change reported by no message (Wine sends none for
+    // one made outside it) is caught by calling this as often as it must be.
+    void FollowDisplay();
     // Raises the window to the top of its band, without moving, sizing or activating it, when
     // anything lies above it.
     void BringToFront();
@@ -86,8 +92,6 @@ private:
     void ShowInState();
     // Puts the window where the system puts a maximized one, on the monitor nearest to it.
     void PlaceMaximized();
-    // Follows a change of the display (a monitor's size, its place, its work area, its DPI).
-    void FollowDisplay();
 
     HWND FHandle = nullptr;
     TCanvas FCanvas;

@@ -86,6 +86,11 @@ protected:
         if (Shown) {
             EXPECT_TRUE(IsZoomed(Form));
             EXPECT_EQ(GetWindow(Form, GW_HWNDPREV), nullptr) << "nothing lies above the overlay";
+            RECT Window;
+            GetWindowRect(Form, &Window);
+            const RECT Monitor = MonitorArea(Form);
+            EXPECT_TRUE(EqualRect(&Window, &Monitor)) << "covers its monitor: " << Window.left << "," << Window.top
+                                                      << " - " << Window.right << "," << Window.bottom;
         }
     }
 };
@@ -98,6 +103,9 @@ struct TStep {
     bool ShownAfter;
     bool Drawn;           // for paints
     bool Covered = false; // a topmost window of the test lies above the form
+    // The display changed under the shown form and no message said so (as Wine does for a change
+    // made outside it): the form lies off its monitor's rectangle.
+    bool Displaced = false;
 };
 
 // A topmost window shown above everything the test has made, for as long as it lives.
@@ -129,6 +137,11 @@ TEST_P(CompositionStep, HasItsEffect) {
         Cover.reset(new TCover);
         ASSERT_EQ(GetWindow(MainForm->Handle(), GW_HWNDPREV), Cover->Handle());
     }
+    if (Step.Displaced) {
+        const RECT Monitor = MonitorArea(MainForm->Handle());
+        SetWindowPos(MainForm->Handle(), nullptr, Monitor.left + 30, Monitor.top + 20, 640, 480,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     Dwm.Answer(Step.Answer);
     const LONG CallsBefore = Dwm.Calls();
     if (Step.Paint) {
@@ -147,6 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CompositionStep,
                                          TStep{"TickOnHiddenCovered", false, TRUE, false, true, false, true},
                                          TStep{"TickOnShown", false, TRUE, true, true, false},
                                          TStep{"TickOnShownCovered", false, TRUE, true, true, false, true},
+                                         TStep{"TickOnShownDisplaced", false, TRUE, true, true, false, false, true},
                                          TStep{"TickOffShown", false, FALSE, true, false, false},
                                          TStep{"TickOffHidden", false, FALSE, false, false, false},
                                          // Any non-zero answer is "on", not only TRUE: all 32 bits count.
