@@ -2,6 +2,7 @@
 // mode, plugs a monitor out or in, or a program changes the mode: it must come to cover its
 // monitor again, and nothing beyond it. Run on the display that can change (start_display
 // changeable, with a compositor), which names the script that changes it.
+#include "DisplayLayout.h"
 #include "FakeDwm.h"
 #include "LinePattern.h"
 #include "Overlay.h"
@@ -18,40 +19,6 @@
 #include <vector>
 
 namespace {
-
-// Wine's way to run a host program: with Wait, returns its exit code once it has ended.
-using TUnixSpawn = LONG(WINAPI*)(char* const Argv[], int Wait);
-
-TUnixSpawn UnixSpawn() {
-    return reinterpret_cast<TUnixSpawn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "__wine_unix_spawnvp")));
-}
-
-// Empty when the display cannot be changed from here, else the script that changes it.
-std::string LayoutScript() {
-    const char* Script = std::getenv("ROWVEIL_DISPLAY_LAYOUT");
-    return Script ? Script : "";
-}
-
-// Why the display tests cannot run here, or empty when they can.
-std::string WhyNoChangeableDisplay() {
-    if (!UnixSpawn())
-        return "this is not Wine: no __wine_unix_spawnvp in ntdll to change the display with";
-    if (LayoutScript().empty())
-        return "ROWVEIL_DISPLAY_LAYOUT is not set: not on the display that can change (start_display changeable)";
-    return "";
-}
-
-// Runs the layout script with Action (and its argument): the X server shows the new layout when
-// this returns; Wine reports it a little later.
-bool SetLayout(const std::string& Action, const std::string& Argument = "") {
-    std::string Script = LayoutScript(), Act = Action, Arg = Argument;
-    std::vector<char*> Argv{&Script[0], &Act[0]};
-    if (!Arg.empty())
-        Argv.push_back(&Arg[0]);
-    Argv.push_back(nullptr);
-    return UnixSpawn()(Argv.data(), 1) == 0;
-}
 
 std::string Text(const RECT& Rect) {
     std::ostringstream Out;

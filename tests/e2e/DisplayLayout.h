@@ -1,0 +1,13 @@
+// The display that can change (start_display changeable), changed from a Windows program: the
+// layout script that start_display names runs on the host through Wine.
+#pragma once
+
+#include <string>
+
+// Why the display cannot be changed from here (not under Wine, or not on that display), or empty
+// when it can.
+std::string WhyNoChangeableDisplay();
+
+// Runs the layout script with Action (and its argument; see scripts/lib/display-layout): the X
+// server shows the new layout when this returns true; Wine reports it a little later.
+bool SetLayout(const std::string& Action, const std::string& Argument = "");
