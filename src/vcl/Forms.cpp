@@ -77,12 +77,8 @@ TRect SystemFrame(uint32_t Style, uint32_t ExStyle) {
     return FromRECT(Frame);
 }
 
-// Where the system puts the window maximized, on the monitor nearest to it: the one it lies on, or
-// the one it lay closest to when its own has gone.
-RECT MaximizedRect(HWND Wnd) {
-    MONITORINFO Monitor{};
-    Monitor.cbSize = sizeof Monitor;
-    GetMonitorInfoA(MonitorFromWindow(Wnd, MONITOR_DEFAULTTONEAREST), &Monitor);
+// Where the system puts the window maximized on Monitor.
+RECT MaximizedRect(HWND Wnd, const MONITORINFO& Monitor) {
     const TRect Area = MaximizedBounds(FromRECT(Monitor.rcMonitor), FromRECT(Monitor.rcWork),
                                        static_cast<DWORD>(GetWindowLongA(Wnd, GWL_STYLE)),
                                        static_cast<DWORD>(GetWindowLongA(Wnd, GWL_EXSTYLE)), SystemFrame);
@@ -414,18 +410,36 @@ void TForm::ShowInState() {
 }
 
 void TForm::PlaceMaximized() {
-    const RECT Area = MaximizedRect(FHandle);
+    // On the monitor nearest to the window: the one it lies on, or the one it lay closest to when
+    // its own has gone.
+    FPlacedMonitor = MonitorFromWindow(FHandle, MONITOR_DEFAULTTONEAREST);
+    FPlacedOn.cbSize = sizeof FPlacedOn;
+    GetMonitorInfoA(FPlacedMonitor, &FPlacedOn);
+    FPlacedRect = MaximizedRect(FHandle, FPlacedOn);
     RECT Now{};
     GetWindowRect(FHandle, &Now);
-    if (EqualRect(&Now, &Area))
+    if (EqualRect(&Now, &FPlacedRect))
         return; // nothing to move, and nothing uncovered to paint
-    SetWindowPos(FHandle, nullptr, Area.left, Area.top, Area.right - Area.left, Area.bottom - Area.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    SetWindowPos(FHandle, nullptr, FPlacedRect.left, FPlacedRect.top, FPlacedRect.right - FPlacedRect.left,
+                 FPlacedRect.bottom - FPlacedRect.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+}
+
+bool TForm::ShownMaximized() const { return FVisible && FWindowState == wsMaximized && FHandle && !IsIconic(FHandle); }
+
+bool TForm::PlacementHolds() const {
+    MONITORINFO Monitor{};
+    Monitor.cbSize = sizeof Monitor;
+    RECT Now{};
+    return FPlacedMonitor && GetMonitorInfoA(FPlacedMonitor, &Monitor) &&
+           EqualRect(&Monitor.rcMonitor, &FPlacedOn.rcMonitor) && EqualRect(&Monitor.rcWork, &FPlacedOn.rcWork) &&
+           GetWindowRect(FHandle, &Now) && EqualRect(&Now, &FPlacedRect);
 }
 
 void TForm::FollowDisplay() {
-    // A hidden or minimized form is placed again at its next show.
-    if (FVisible && FWindowState == wsMaximized && FHandle && !IsIconic(FHandle))
+    // Under Wine every question about the monitors costs about 0.1 ms, so a call that may come at
+    // every tick asks one: is the monitor the form was placed on as it was, and the form still
+    // where it was put? Only if not is the nearest monitor looked up again.
+    if (ShownMaximized() && !PlacementHolds())
         PlaceMaximized();
 }
 
@@ -534,15 +548,18 @@ LRESULT TForm::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
         return 0;
     // The system re-fits only the maximized windows it maximized itself, and what it does with one
     // whose monitor changes size, moves or goes away is not documented (Wine leaves it where it
-    // was): the form follows its monitor itself. The rectangle WM_DPICHANGED suggests is the
-    // current one scaled, which for a maximized form is not its monitor's.
+    // was): the form follows its monitor itself, placed again in full, as a new DPI changes the
+    // frame while the monitor's rectangles stay. The rectangle WM_DPICHANGED suggests is the
+    // current one scaled, which for a maximized form is not its monitor's. A hidden or minimized
+    // form is placed at its next show.
     case WM_DISPLAYCHANGE:
     case WM_DPICHANGED:
-        FollowDisplay();
+        if (ShownMaximized())
+            PlaceMaximized();
         return 0;
     case WM_SETTINGCHANGE:
-        if (WParam == SPI_SETWORKAREA)
-            FollowDisplay(); // a captioned form fills the work area, which has just changed
+        if (WParam == SPI_SETWORKAREA && ShownMaximized())
+            PlaceMaximized(); // a captioned form fills the work area, which has just changed
         return DefWindowProcA(Wnd, Msg, WParam, LParam);
     default:
         return DefWindowProcA(Wnd, Msg, WParam, LParam);

@@ -90,8 +90,12 @@ private:
     void ScaleForDisplay();
     // Shows the window in the state WindowState names, without activating it.
     void ShowInState();
-    // Puts the window where the system puts a maximized one, on the monitor nearest to it.
+    // Puts the window where the system puts a maximized one, on the monitor nearest to it, and
+    // remembers where that was.
     void PlaceMaximized();
+    bool ShownMaximized() const;
+    // The monitor the window was last placed on is unchanged, and the window lies where it was put.
+    bool PlacementHolds() const;
 
     HWND FHandle = nullptr;
     TCanvas FCanvas;
@@ -99,6 +103,9 @@ private:
     TWindowState FWindowState = wsNormal;
     TFormStyle FFormStyle = fsNormal;
     TFormBorderStyle FBorderStyle = bsSizeable;
+    HMONITOR FPlacedMonitor = nullptr;
+    MONITORINFO FPlacedOn{};
+    RECT FPlacedRect{};
 };
 
 class TApplication : public TComponent, private TWindowTarget {
