@@ -45,7 +45,7 @@ add_library(vcl STATIC
 target_include_directories(vcl PUBLIC src/vcl)
 target_link_libraries(vcl PUBLIC vcl_portable system_library PRIVATE rowveil_warnings)
 
-add_library(rowveil_core STATIC src/Main.cpp src/LinePattern.cpp)
+add_library(rowveil_core STATIC src/Main.cpp src/LinePattern.cpp src/SecondStart.cpp)
 target_include_directories(rowveil_core PUBLIC src)
 target_link_libraries(rowveil_core PUBLIC vcl PRIVATE rowveil_warnings)
 

@@ -1,8 +1,11 @@
 #include "Main.h"
+#include "SecondStart.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     try {
         Application->Initialize();
+        if (SwitchOffRunningOverlay())
+            return 0;
         Application->CreateForm(MainForm);
         Application->Run();
     } catch (const Exception& E) {

@@ -8,6 +8,7 @@
 #include <new>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 TApplication* Application = nullptr;
 
@@ -219,7 +220,13 @@ void TApplication::ShowException(const Exception& E) {
     MessageBoxA(FHandle, ErrorBoxText(E.Message).c_str(), FTitle.c_str(), MB_ICONERROR | MB_OK);
 }
 
+void TApplication::HookMainWindow(TWindowHook Hook) { FHooks.push_back(std::move(Hook)); }
+
 LRESULT TApplication::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    TMessage Message{Msg, WParam, LParam, 0};
+    for (const TWindowHook& Hook : FHooks)
+        if (Hook(Message))
+            return Message.Result;
     switch (Msg) {
     case WM_CLOSE:
         if (FMainForm)

@@ -6,10 +6,23 @@
 #include "Graphics.h"
 #include "SysUtils.h"
 
+#include <functional>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+// A message of a window as a hook sees it; a hook that handles it sets Result.
+struct TMessage {
+    UINT Msg;
+    WPARAM WParam;
+    LPARAM LParam;
+    LRESULT Result;
+};
+
+// Returns true when it has handled the message.
+using TWindowHook = std::function<bool(TMessage& Message)>;
 
 enum TFormStyle { fsNormal, fsStayOnTop };
 enum TFormBorderStyle { bsNone, bsSizeable };
@@ -137,6 +150,9 @@ public:
     bool HandleMessage();
 
     void Minimize();
+    // Shows Hook every message of the application window before the application handles it, in
+    // the order hooks were added; the first that handles a message ends its handling there.
+    void HookMainWindow(TWindowHook Hook);
     // Ends the loop: posts WM_QUIT.
     void Terminate();
 
@@ -158,6 +174,7 @@ private:
     TForm* FMainForm = nullptr;
     bool FTerminated = false;
     bool FShowingError = false;
+    std::vector<TWindowHook> FHooks;
 };
 
 // The one application object, made before WinMain runs and destroyed after it returns.

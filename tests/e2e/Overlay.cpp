@@ -82,16 +82,17 @@ TExeCopy::~TExeCopy() {
     RemoveDirectoryA(FFolder.c_str());
 }
 
-TOverlayProcess::TOverlayProcess(const std::string& Exe, WORD ShowCommand) {
+TOverlayProcess::TOverlayProcess(const std::string& Exe, WORD ShowCommand, bool Held) {
     STARTUPINFOA Startup{};
     Startup.cb = sizeof Startup;
     Startup.dwFlags = STARTF_USESHOWWINDOW;
     Startup.wShowWindow = ShowCommand;
     std::string CommandLine = "\"" + Exe + "\"";
-    Check(CreateProcessA(Exe.c_str(), &CommandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Startup,
-                         &FInfo) != 0,
+    Check(CreateProcessA(Exe.c_str(), &CommandLine[0], nullptr, nullptr, FALSE, Held ? CREATE_SUSPENDED : 0, nullptr,
+                         nullptr, &Startup, &FInfo) != 0,
           "CreateProcess");
-    WaitForInputIdle(FInfo.hProcess, Scaled(5000));
+    if (!Held)
+        WaitForInputIdle(FInfo.hProcess, Scaled(5000));
 }
 
 TOverlayProcess::~TOverlayProcess() {

@@ -34,7 +34,8 @@ std::string ShippedStoredForm();
 
 class TOverlayProcess {
 public:
-    explicit TOverlayProcess(const std::string& Exe = BuiltExe(), WORD ShowCommand = SW_SHOWNORMAL);
+    // Held: the process is made but its thread does not run until Resume.
+    explicit TOverlayProcess(const std::string& Exe = BuiltExe(), WORD ShowCommand = SW_SHOWNORMAL, bool Held = false);
     ~TOverlayProcess(); // ends the process if a test left it running
     TOverlayProcess(const TOverlayProcess&) = delete;
     TOverlayProcess& operator=(const TOverlayProcess&) = delete;

@@ -315,6 +315,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, CloseRequest, testing::Values(false, true),
                              return std::string(Info.param ? "ToApplicationWindow" : "ToForm");
                          });
 
+// Hooks see the application window's messages first, in the order they were added; one that
+// handles a message gives its result and ends its handling; the others' messages go on as before.
+TEST(MainWindowHook, SeesMessagesFirstAndHandlesThemOrPassesThemOn) {
+    Application->CreateForm(ProbeForm);
+    std::vector<std::string> Seen;
+    const auto Name = [](const TMessage& Message) { return Message.Msg == WM_APP ? "app" : "close"; };
+    Application->HookMainWindow([&](TMessage& Message) {
+        if (Message.Msg != WM_APP && Message.Msg != WM_CLOSE)
+            return false;
+        Seen.push_back("first "s + Name(Message) + " " + std::to_string(Message.WParam));
+        if (Message.Msg != WM_APP)
+            return false;
+        Message.Result = 42;
+        return true;
+    });
+    Application->HookMainWindow([&](TMessage& Message) {
+        if (Message.Msg == WM_APP || Message.Msg == WM_CLOSE)
+            Seen.push_back("second "s + Name(Message));
+        return false;
+    });
+
+    EXPECT_EQ(SendMessageA(Application->Handle(), WM_APP, 7, 0), 42);
+    EXPECT_EQ(Seen, std::vector<std::string>{"first app 7"}) << "handled by the first, never shown to the second";
+    Seen.clear();
+    PostMessageA(Application->Handle(), WM_CLOSE, 0, 0);
+    Application->Run();
+    EXPECT_TRUE(Application->Terminated()) << "a message no hook handles is the application's, as before";
+    EXPECT_EQ(Seen, (std::vector<std::string>{"first close 0", "second close"}));
+}
+
 TEST(EndOfSession, TheApplicationNeverHoldsTheLogoffBack) {
     Application->CreateForm(ProbeForm);
     EXPECT_EQ(SendMessageA(Application->Handle(), WM_QUERYENDSESSION, 0, 0), 1);
