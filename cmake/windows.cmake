@@ -26,13 +26,19 @@ add_dependencies(formc host_tools)
 
 rowveil_compile_form(${CMAKE_SOURCE_DIR}/res/MainForm.dfm ${CMAKE_BINARY_DIR}/MainForm.bin)
 
+# The version is project()'s alone: the version resource and the manifest's identity take it from
+# there (as scripts/release does for the archive's name).
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/RowVeilVersion.h CONTENT
 "#define ROWVEIL_VERSION_COMMAS ${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0
 #define ROWVEIL_VERSION_TEXT \"${PROJECT_VERSION}\"
 ")
+configure_file(res/RowVeil.manifest.in ${CMAKE_BINARY_DIR}/RowVeil.manifest @ONLY)
 
 # Statically linked: the exes import nothing but the system's own DLLs.
 add_link_options(-static)
+# Reproducible: the link's clock would go into the PE header (and the checksum over it), so two
+# builds of one commit differed; with no time stamp (0) the bytes depend on the sources alone.
+add_link_options(-Wl,--no-insert-timestamp)
 
 # Loading from the system folder needs nothing else of the layer: the benchmarks' bare baseline
 # links it alone.
@@ -52,7 +58,7 @@ target_link_libraries(rowveil_core PUBLIC vcl PRIVATE rowveil_warnings)
 add_library(rowveil_res OBJECT res/RowVeil.rc)
 target_include_directories(rowveil_res PRIVATE res ${CMAKE_BINARY_DIR})
 set_source_files_properties(res/RowVeil.rc PROPERTIES
-  OBJECT_DEPENDS "${CMAKE_BINARY_DIR}/MainForm.bin;${CMAKE_BINARY_DIR}/RowVeilVersion.h;${CMAKE_SOURCE_DIR}/res/MainIcon.ico;${CMAKE_SOURCE_DIR}/res/RowVeil.manifest")
+  OBJECT_DEPENDS "${CMAKE_BINARY_DIR}/MainForm.bin;${CMAKE_BINARY_DIR}/RowVeilVersion.h;${CMAKE_SOURCE_DIR}/res/MainIcon.ico;${CMAKE_BINARY_DIR}/RowVeil.manifest")
 
 add_executable(RowVeil WIN32 src/WinMain.cpp $<TARGET_OBJECTS:rowveil_res>)
 target_link_libraries(RowVeil PRIVATE rowveil_core rowveil_warnings)
