@@ -103,9 +103,12 @@ TEST(StartsAtOnce, NeverMakeTwoOverlays) {
             }
         return Running <= 1;
     };
-    EXPECT_TRUE(HoldsWhileWaiting([&] { return Showing() <= 1; }, Settled)) << "two overlays at once";
-    EXPECT_TRUE(Settled());
-    EXPECT_LE(Showing(), 1);
+    // Settled is a moment, not an end: a start that settled with its overlay shown may still take
+    // a request to close that another start posted before it listened (one overlay or none).
+    bool Reached = false;
+    EXPECT_TRUE(HoldsWhileWaiting([&] { return Showing() <= 1; }, [&] { return Reached = Settled(); }))
+        << "two overlays at once";
+    EXPECT_TRUE(Reached) << "the starts never settled";
     for (const auto& Start : Starts) {
         if (Ended(*Start)) {
             EXPECT_EQ(Start->WaitForExit(0), 0u);
