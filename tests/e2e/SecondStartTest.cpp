@@ -106,7 +106,7 @@ TEST(StartsAtOnce, NeverMakeTwoOverlays) {
     // Settled is a moment, not an end: a start that settled with its overlay shown may still take
     // a request to close that another start posted before it listened (one overlay or none).
     bool Reached = false;
-    EXPECT_TRUE(HoldsWhileWaiting([&] { return Showing() <= 1; }, [&] { return Reached = Settled(); }))
+    EXPECT_TRUE(HoldsWhileWaiting([&] { return Showing() <= 1; }, [&] { return Reached = Reached || Settled(); }))
         << "two overlays at once";
     EXPECT_TRUE(Reached) << "the starts never settled";
     for (const auto& Start : Starts) {
