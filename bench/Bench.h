@@ -7,7 +7,16 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
+
+// The folder the benchmark runs from, with its trailing backslash: the exes it starts lie there.
+inline std::string ExeFolder() {
+    char Path[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, Path, MAX_PATH);
+    const std::string Text = Path;
+    return Text.substr(0, Text.find_last_of('\\') + 1);
+}
 
 inline double NowMilliseconds() {
     LARGE_INTEGER Count, Frequency;

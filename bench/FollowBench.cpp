@@ -15,20 +15,6 @@ namespace {
 
 constexpr int Runs = 10; // an even count: the last run sets the starting mode back
 
-std::string Folder() {
-    char Path[MAX_PATH] = "";
-    GetModuleFileNameA(nullptr, Path, MAX_PATH);
-    std::string Text = Path;
-    return Text.substr(0, Text.find_last_of('\\') + 1);
-}
-
-RECT Primary() {
-    MONITORINFO Info{};
-    Info.cbSize = sizeof Info;
-    GetMonitorInfoA(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &Info);
-    return Info.rcMonitor;
-}
-
 bool Covers(HWND Form, const RECT& Monitor) {
     RECT Window{};
     return GetWindowRect(Form, &Window) && EqualRect(&Window, &Monitor) && IsWindowVisible(Form);
@@ -54,7 +40,7 @@ int main() {
         std::printf("skipped: %s\n", Why.c_str());
         return 0;
     }
-    const std::string Exe = Folder() + "RowVeil.exe";
+    const std::string Exe = ExeFolder() + "RowVeil.exe";
     std::string CommandLine = "\"" + Exe + "\"";
     STARTUPINFOA Startup{};
     Startup.cb = sizeof Startup;
@@ -65,7 +51,7 @@ int main() {
         return 1;
     }
     HWND Form = nullptr;
-    const RECT Start = Primary();
+    const RECT Start = PrimaryMonitor();
     if (!Within(30000, [&] { return (Form = FindWindowA("TMainForm", nullptr)) && Covers(Form, Start); }))
         std::printf("the overlay did not come up on the primary monitor\n");
 
@@ -80,7 +66,7 @@ int main() {
         }
         const double Changed = NowMilliseconds();
         if (!Within(10000, [&] {
-                const RECT Now = Primary();
+                const RECT Now = PrimaryMonitor();
                 return EqualRect(&Now, &Mode);
             })) {
             std::printf("the system never reported the change\n");

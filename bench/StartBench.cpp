@@ -17,13 +17,6 @@ namespace {
 
 constexpr int Runs = 5;
 
-std::string Folder() {
-    char Path[MAX_PATH] = "";
-    GetModuleFileNameA(nullptr, Path, MAX_PATH);
-    std::string Text = Path;
-    return Text.substr(0, Text.find_last_of('\\') + 1);
-}
-
 COLORREF ScreenPixel(int X, int Y) {
     HDC Screen = GetDC(nullptr);
     const COLORREF Pixel = GetPixel(Screen, X, Y);
@@ -66,10 +59,10 @@ int main() {
     std::vector<double> Overlay, Bare, Build;
     SIZE_T Peak = 0;
     for (int Run = 0; Run < Runs; ++Run) {
-        const TStart First = TimeFirstFrame(Folder() + "RowVeil.exe");
+        const TStart First = TimeFirstFrame(ExeFolder() + "RowVeil.exe");
         Overlay.push_back(First.Milliseconds);
         Peak = std::max(Peak, First.PeakWorkingSet);
-        Bare.push_back(TimeFirstFrame(Folder() + "barewindow.exe").Milliseconds);
+        Bare.push_back(TimeFirstFrame(ExeFolder() + "barewindow.exe").Milliseconds);
         Build.push_back(TimePatternBuild());
     }
     const double Baseline = Median(Bare) + Median(Build);

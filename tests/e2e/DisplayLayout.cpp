@@ -31,6 +31,13 @@ std::string WhyNoChangeableDisplay() {
     return "";
 }
 
+RECT PrimaryMonitor() {
+    MONITORINFO Info{};
+    Info.cbSize = sizeof Info;
+    GetMonitorInfoA(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &Info);
+    return Info.rcMonitor;
+}
+
 bool SetLayout(const std::string& Action, const std::string& Argument) {
     std::string Script = LayoutScript(), Act = Action, Arg = Argument;
     std::vector<char*> Argv{&Script[0], &Act[0]};

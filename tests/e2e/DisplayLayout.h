@@ -2,6 +2,8 @@
 // layout script that start_display names runs on the host through Wine.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 
 // Why the display cannot be changed from here (not under Wine, or not on that display), or empty
@@ -11,3 +13,6 @@ std::string WhyNoChangeableDisplay();
 // Runs the layout script with Action (and its argument; see scripts/lib/display-layout): the X
 // server shows the new layout when this returns true; Wine reports it a little later.
 bool SetLayout(const std::string& Action, const std::string& Argument = "");
+
+// The primary monitor's rectangle as the system reports it now.
+RECT PrimaryMonitor();

@@ -43,16 +43,8 @@ std::string Monitors() {
     return Found;
 }
 
-RECT Primary() {
-    const POINT Origin{0, 0};
-    MONITORINFO Info{};
-    Info.cbSize = sizeof Info;
-    GetMonitorInfoA(MonitorFromPoint(Origin, MONITOR_DEFAULTTOPRIMARY), &Info);
-    return Info.rcMonitor;
-}
-
 bool ShowsLayout(const RECT& ExpectedPrimary, int Count) {
-    const RECT Now = Primary();
+    const RECT Now = PrimaryMonitor();
     return EqualRect(&Now, &ExpectedPrimary) && GetSystemMetrics(SM_CMONITORS) == Count;
 }
 
