@@ -11,7 +11,8 @@ target_compile_options(rowveil_warnings INTERFACE
 
 set(ROWVEIL_VCL_DIR ${CMAKE_CURRENT_LIST_DIR}/../src/vcl)
 add_library(vcl_portable STATIC
-  ${ROWVEIL_VCL_DIR}/SysUtils.cpp ${ROWVEIL_VCL_DIR}/StoredForm.cpp ${ROWVEIL_VCL_DIR}/Classes.cpp
+  ${ROWVEIL_VCL_DIR}/SysUtils.cpp ${ROWVEIL_VCL_DIR}/StoredForm.cpp ${ROWVEIL_VCL_DIR}/StoredFormReader.cpp
+  ${ROWVEIL_VCL_DIR}/StoredFormWriter.cpp ${ROWVEIL_VCL_DIR}/Classes.cpp
   ${ROWVEIL_VCL_DIR}/Placement.cpp)
 target_include_directories(vcl_portable PUBLIC ${ROWVEIL_VCL_DIR})
 target_link_libraries(vcl_portable PRIVATE rowveil_warnings)

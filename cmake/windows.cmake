@@ -47,7 +47,7 @@ target_include_directories(system_library PUBLIC src/vcl)
 target_link_libraries(system_library PRIVATE rowveil_warnings)
 
 add_library(vcl STATIC
-  src/vcl/Controls.cpp src/vcl/Forms.cpp src/vcl/ExtCtrls.cpp src/vcl/Graphics.cpp)
+  src/vcl/Application.cpp src/vcl/Controls.cpp src/vcl/Forms.cpp src/vcl/ExtCtrls.cpp src/vcl/Graphics.cpp)
 target_include_directories(vcl PUBLIC src/vcl)
 target_link_libraries(vcl PUBLIC vcl_portable system_library PRIVATE rowveil_warnings)
 
@@ -63,7 +63,7 @@ set_source_files_properties(res/RowVeil.rc PROPERTIES
 add_executable(RowVeil WIN32 src/WinMain.cpp $<TARGET_OBJECTS:rowveil_res>)
 target_link_libraries(RowVeil PRIVATE rowveil_core rowveil_warnings)
 # The 32-bit exe is left without --large-address-aware: it peaks below 100 MB (the 64 MiB pattern
-# included) and reading any stored form is bounded (MaxStoredReadBytes in src/vcl/StoredForm.h) at
+# included) and reading any stored form is bounded (MaxStoredReadBytes in src/vcl/StoredFormReader.h) at
 # a few tens of MB, so 2 GB is plenty, and every test runs it as it ships.
 target_link_options(RowVeil PRIVATE -s)
 

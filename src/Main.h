@@ -1,6 +1,7 @@
 // The program's one form: the overlay.
 #pragma once
 
+#include "Application.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "Graphics.h"

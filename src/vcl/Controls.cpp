@@ -1,6 +1,5 @@
 #include "Controls.h"
 
-#include "Forms.h"
 #include "SysUtils.h"
 
 namespace {
@@ -19,7 +18,7 @@ LRESULT CALLBACK TargetWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
     try {
         return Target->WndProc(Wnd, Msg, WParam, LParam);
     } catch (...) {
-        Application->HandleException(nullptr);
+        ApplicationHandleException(nullptr);
         return 0;
     }
 }
@@ -29,7 +28,22 @@ static_assert(noexcept(TargetWndProc(HWND{}, 0u, WPARAM{}, LPARAM{})),
 
 } // namespace
 
+void (*ApplicationHandleException)(TObject* Sender) = ShowEscapedException;
+
+void ShowEscapedException(TObject*) {
+    if (const auto Message = HandledExceptionMessage())
+        MessageBoxA(nullptr, ErrorBoxText(*Message).c_str(), ExeTitle().c_str(), MB_ICONERROR | MB_OK);
+}
+
 HINSTANCE MainInstance() { return GetModuleHandleA(nullptr); }
+
+HICON MainIcon() { return LoadIconA(MainInstance(), "MAINICON"); }
+
+std::string ExeTitle() {
+    char Path[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, Path, MAX_PATH);
+    return TitleFromExeName(Path);
+}
 
 HWND CreateTargetWindow(const TWindowParams& Params, TWindowTarget* Target) {
     WNDCLASSA Class{};

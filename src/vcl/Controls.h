@@ -1,13 +1,27 @@
-// The one window procedure behind every window of the layer (the application's, each form's,
-// each timer's). A C++ exception must never unwind through the system's frames between
-// DispatchMessage and a window procedure (on 32-bit MinGW, with DWARF unwinding, that ends the
-// process), so whatever escapes a handler is caught here and handed to the application's
-// exception handler, and the message counts as handled.
+// Windows of the layer: the one window procedure behind every window (the application's, each
+// form's, each timer's), the module the layer loads from, and the system's error texts. The
+// lowest layer that talks to windows; it knows nothing of the application or the forms above it.
+//
+// A C++ exception must never unwind through the system's frames between DispatchMessage and a
+// window procedure (on 32-bit MinGW, with DWARF unwinding, that ends the process), so whatever
+// escapes a handler is caught in the window procedure and reported through
+// ApplicationHandleException, and the message counts as handled.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
+
+class TObject;
+
+// Reports the exception being handled; called from inside a catch block, with the object whose
+// handler failed when there is one. The application, a layer above, installs its own handler
+// when it is made; until then this is ShowEscapedException.
+extern void (*ApplicationHandleException)(TObject* Sender);
+
+// An error box of its own for the exception being handled, owned by no window and captioned
+// with ExeTitle(); EAbort shows none. What reports a failure before the application exists.
+void ShowEscapedException(TObject* Sender);
 
 class TWindowTarget {
 public:
@@ -44,3 +58,9 @@ std::string SystemErrorMessage(DWORD Code);
 
 // The module whose resources the layer loads: the executable.
 HINSTANCE MainInstance();
+
+// The executable's icon, the resource "MAINICON".
+HICON MainIcon();
+
+// The executable's title: its file name as TitleFromExeName makes it.
+std::string ExeTitle();

@@ -1,62 +1,11 @@
 #include "Forms.h"
 
 #include "Placement.h"
-#include "SystemLibrary.h"
+#include "StoredFormReader.h"
 
 #include <cstdint>
-#include <cstdlib>
-#include <new>
-#include <optional>
-#include <string_view>
-#include <utility>
-
-TApplication* Application = nullptr;
-
-std::optional<std::string> HandledExceptionMessage() {
-    try {
-        throw;
-    } catch (const EAbort&) {
-        return std::nullopt;
-    } catch (const Exception& E) {
-        return E.Message;
-    } catch (const std::bad_alloc&) {
-        return EOutOfMemory().Message;
-    } catch (...) {
-        return std::string();
-    }
-}
 
 namespace {
-
-std::string ExeTitle() {
-    char Path[MAX_PATH] = "";
-    GetModuleFileNameA(nullptr, Path, MAX_PATH);
-    return TitleFromExeName(Path);
-}
-
-// The application object exists before WinMain runs and is destroyed after it returns, with
-// every form it owns.
-struct TApplicationLifetime {
-    TApplicationLifetime() {
-        RestrictDllSearch();
-        try {
-            Application = new TApplication(nullptr);
-        } catch (...) {
-            // Nothing can run without the application window (the desktop may be out of room for
-            // windows). Let out of this constructor, the failure would end the process through
-            // std::terminate, with no reason given and an exit code that looks like a crash.
-            const std::string Message = HandledExceptionMessage().value_or("");
-            MessageBoxA(nullptr, ErrorBoxText(Message).c_str(), ExeTitle().c_str(), MB_ICONERROR | MB_OK);
-            std::exit(1);
-        }
-    }
-    ~TApplicationLifetime() {
-        delete Application;
-        Application = nullptr;
-    }
-} ApplicationLifetime;
-
-HICON MainIcon() { return LoadIconA(MainInstance(), "MAINICON"); }
 
 // The style bits that a border style decides; everything else of a window's style is kept.
 constexpr DWORD BorderBits = WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
@@ -130,129 +79,15 @@ struct TPaintScope {
 
 } // namespace
 
-// ---------------------------------------------------------------------------------------------
-// TApplication
-
-TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {
-    FTitle = ExeTitle();
-    TWindowParams Params;
-    Params.ClassName = "TApplication";
-    Params.Caption = FTitle.c_str();
-    Params.Style = WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX;
-    Params.X = GetSystemMetrics(SM_CXSCREEN) / 2;
-    Params.Y = GetSystemMetrics(SM_CYSCREEN) / 2;
-    Params.Width = 0;
-    Params.Height = 0;
-    Params.Icon = MainIcon();
-    FHandle = CreateTargetWindow(Params, this);
-}
-
-TApplication::~TApplication() {
-    // The forms' windows are owned by the application window; they go first, with their objects.
-    DestroyComponents();
-    DestroyTargetWindow(FHandle);
-}
-
-void TApplication::Initialize() {}
-
-void TApplication::ApplyStartupShowCommand() {
-    STARTUPINFOA Startup{};
-    Startup.cb = sizeof Startup;
-    GetStartupInfoA(&Startup);
-    if (!(Startup.dwFlags & STARTF_USESHOWWINDOW))
-        return;
-    if (Startup.wShowWindow == SW_SHOWMAXIMIZED)
-        FMainForm->SetWindowState(wsMaximized);
-    else if (Startup.wShowWindow == SW_SHOWMINNOACTIVE)
-        FMainForm->SetWindowState(wsMinimized); // the form is hidden, so this only records it
-}
-
-void TApplication::Run() {
-    if (FMainForm && ShowMainForm) {
-        ApplyStartupShowCommand();
-        if (FMainForm->WindowState() == wsMinimized)
-            Minimize();
-        else
-            FMainForm->SetVisible(true);
-    }
-    while (!FTerminated) {
-        try {
-            HandleMessage();
-        } catch (...) {
-            HandleException(this);
-        }
-    }
-}
-
-bool TApplication::HandleMessage() {
-    MSG Msg;
-    const BOOL Got = GetMessageA(&Msg, nullptr, 0, 0);
-    if (Got == 0 || Got == -1) { // -1 would repeat for ever: end the loop instead of spinning
-        FTerminated = true;
-        return false;
-    }
-    TranslateMessage(&Msg);
-    DispatchMessageA(&Msg);
-    return true;
-}
-
-void TApplication::Minimize() { ShowWindow(FHandle, SW_SHOWMINNOACTIVE); }
-
-void TApplication::Terminate() { PostQuitMessage(0); }
-
-void TApplication::HandleException(TObject*) {
-    // The error box runs a message loop of its own, which goes on delivering ticks and paints. A
-    // handler failing at every tick would open box upon box, each inside the last, until the stack
-    // ran out. So while one box is open, further failures are not shown: the handler runs again
-    // at its next event, and a failure that persists is shown once the box is closed.
-    if (FShowingError)
-        return;
-    struct TShowing {
-        bool& Flag;
-        explicit TShowing(bool& AFlag) : Flag(AFlag) { Flag = true; }
-        ~TShowing() { Flag = false; }
-    } Showing(FShowingError);
-    if (const auto Message = HandledExceptionMessage())
-        ShowException(Exception(*Message));
-}
-
-void TApplication::ShowException(const Exception& E) {
-    MessageBoxA(FHandle, ErrorBoxText(E.Message).c_str(), FTitle.c_str(), MB_ICONERROR | MB_OK);
-}
-
-void TApplication::HookMainWindow(TWindowHook Hook) { FHooks.push_back(std::move(Hook)); }
-
-LRESULT TApplication::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
-    TMessage Message{Msg, WParam, LParam, 0};
-    for (const TWindowHook& Hook : FHooks)
-        if (Hook(Message))
-            return Message.Result;
-    switch (Msg) {
-    case WM_CLOSE:
-        if (FMainForm)
-            FMainForm->Close();
-        return 0;
-    case WM_QUERYENDSESSION:
-        return 1; // the main form has no close query of its own: never hold the logoff back
-    case WM_ENDSESSION:
-        if (WParam)
-            std::exit(0); // the logon is ending: shut down from here, destroying what we own
-        return 0;
-    default:
-        return DefWindowProcA(Wnd, Msg, WParam, LParam);
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
-// TForm
+TFormHost* FormHost = nullptr;
 
 std::string_view (*TForm::FindStoredForm)(const char* ClassName) = StoredFormResource;
 
 TForm::TForm(TComponent* AOwner) : TComponent(AOwner) {}
 
 TForm::~TForm() {
-    if (Application && Application->FMainForm == this)
-        Application->FMainForm = nullptr;
+    if (FormHost)
+        FormHost->FormDestroyed(this);
     if (FHandle)
         ShowWindow(FHandle, SW_HIDE);
     DestroyTargetWindow(FHandle);
@@ -268,7 +103,7 @@ void TForm::AfterConstruction() {
         try {
             OnCreate(this);
         } catch (...) {
-            Application->HandleException(this);
+            ApplicationHandleException(this);
         }
     }
 }
@@ -386,7 +221,7 @@ void TForm::CreateHandle() {
     AdjustWindowRectEx(&Frame, Params.Style, FALSE, Params.ExStyle);
     Params.Width = Frame.right - Frame.left;
     Params.Height = Frame.bottom - Frame.top;
-    Params.Parent = Application ? Application->Handle() : nullptr;
+    Params.Parent = FormHost ? FormHost->Handle() : nullptr;
     Params.Icon = MainIcon();
     FHandle = CreateTargetWindow(Params, this);
 }
@@ -454,16 +289,16 @@ void TForm::SetVisible(bool Value) {
     if (FVisible == Value)
         return;
     FVisible = Value;
-    const bool IsMainForm = Application && Application->MainForm() == this;
+    const bool IsMainForm = FormHost && FormHost->MainForm() == this;
     if (Value) {
         Handle();
         ShowInState();
         if (IsMainForm)
-            ShowWindow(Application->Handle(), SW_SHOWNOACTIVATE);
+            ShowWindow(FormHost->Handle(), SW_SHOWNOACTIVATE);
     } else if (FHandle) {
         ShowWindow(FHandle, SW_HIDE);
         if (IsMainForm)
-            ShowWindow(Application->Handle(), SW_HIDE);
+            ShowWindow(FormHost->Handle(), SW_HIDE);
     }
 }
 
@@ -514,8 +349,8 @@ void TForm::SetBorderStyle(TFormBorderStyle Value) {
 
 void TForm::Close() {
     // No close query is installed, so the form always agrees to close.
-    if (Application && Application->MainForm() == this)
-        Application->Terminate();
+    if (FormHost && FormHost->MainForm() == this)
+        FormHost->Terminate();
     else
         SetVisible(false);
 }

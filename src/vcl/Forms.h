@@ -1,32 +1,39 @@
-// The application object and forms.
+// Forms: a top-level window made from its stored form, scaled for the display, shown in its
+// window state without ever taking the foreground, and placed again when the display changes.
+// The application that runs the forms lies a layer above; a form reaches it only through the
+// TFormHost it installs.
 #pragma once
 
 #include "Classes.h"
 #include "Controls.h"
 #include "Graphics.h"
-#include "SysUtils.h"
 
-#include <functional>
-#include <new>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
-
-// A message of a window as a hook sees it; a hook that handles it sets Result.
-struct TMessage {
-    UINT Msg;
-    WPARAM WParam;
-    LPARAM LParam;
-    LRESULT Result;
-};
-
-// Returns true when it has handled the message.
-using TWindowHook = std::function<bool(TMessage& Message)>;
 
 enum TFormStyle { fsNormal, fsStayOnTop };
 enum TFormBorderStyle { bsNone, bsSizeable };
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+
+class TForm;
+
+// What a form needs of the application that runs it: the window that owns every form's window,
+// and the main form, whose close ends the application and whose showing the application's window
+// follows. The application makes itself the host when it is made; without one (no application)
+// a form's window has no owner, and no form is the main one.
+class TFormHost {
+public:
+    virtual HWND Handle() const = 0;
+    virtual TForm* MainForm() const = 0;
+    virtual void Terminate() = 0;
+    // A form is being destroyed: it may be the main form no longer.
+    virtual void FormDestroyed(TForm* Form) = 0;
+
+protected:
+    ~TFormHost() = default;
+};
+
+extern TFormHost* FormHost;
 
 class TForm : public TComponent, private TWindowTarget {
 public:
@@ -35,8 +42,8 @@ public:
 
     // The second half of construction, run once the derived class exists (its published
     // handlers are needed): streams the stored form named after the class, creates the window,
-    // hidden, then fires OnCreate. A failure of OnCreate goes to the application's exception
-    // handler and construction completes; any other failure propagates.
+    // hidden, then fires OnCreate. A failure of OnCreate goes to ApplicationHandleException and
+    // construction completes; any other failure propagates.
     void AfterConstruction();
 
     // Test seam, never touched by the program: a form class's stored form by the class's name
@@ -77,7 +84,8 @@ public:
     // One paint into DC: Area is filled with Color, then OnPaint draws (unless minimized).
     void PaintTo(HDC DC, const RECT& Area);
 
-    // Asks the form to close: the main form's close ends the application, any other hides.
+    // Asks the form to close: the main form's close ends the application (its host's Terminate),
+    // any other hides.
     void Close();
 
     // What the stored form sets; the window takes caption and size when it is made. A stored
@@ -120,94 +128,3 @@ private:
     MONITORINFO FPlacedOn{};
     RECT FPlacedRect{};
 };
-
-class TApplication : public TComponent, private TWindowTarget {
-public:
-    explicit TApplication(TComponent* AOwner);
-    ~TApplication() override;
-    const char* ClassName() const override { return "TApplication"; }
-
-    HWND Handle() const { return FHandle; }
-    const std::string& Title() const { return FTitle; }
-    TForm* MainForm() const { return FMainForm; }
-    bool Terminated() const { return FTerminated; }
-    bool ShowMainForm = true;
-
-    // Runs the initialization hook when one is installed; this program installs none.
-    void Initialize();
-
-    // Creates a form owned by the application. Reference is set before construction begins, so
-    // the form's OnCreate already sees it, and is reset to null if construction fails. The first
-    // form created becomes the main form. A std::bad_alloc leaves as EOutOfMemory, so the caller's
-    // handler for Exception reports it by its text.
-    template <class TFormClass>
-    void CreateForm(TFormClass*& Reference);
-
-    // Shows the main form as the start-up show command asks, then dispatches messages until
-    // WM_QUIT. A failure escaping one turn of the loop is handled and the loop goes on.
-    void Run();
-    // One turn of the loop: waits for a message and dispatches it (false on WM_QUIT).
-    bool HandleMessage();
-
-    void Minimize();
-    // Shows Hook every message of the application window before the application handles it, in
-    // the order hooks were added; the first that handles a message ends its handling there.
-    void HookMainWindow(TWindowHook Hook);
-    // Ends the loop: posts WM_QUIT.
-    void Terminate();
-
-    // Reports the exception being handled; call it from inside a catch block. EAbort is dropped,
-    // std::bad_alloc is shown as EOutOfMemory, anything else that is not an Exception is shown
-    // with an empty text, and a failure that comes while an error box of this handler is already
-    // open is dropped too (see Forms.cpp).
-    void HandleException(TObject* Sender);
-    // The error box: the message with its closing ".", the title as caption, the error icon, OK.
-    void ShowException(const Exception& E);
-
-private:
-    friend class TForm;
-    LRESULT WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) override;
-    void ApplyStartupShowCommand();
-
-    HWND FHandle = nullptr;
-    std::string FTitle;
-    TForm* FMainForm = nullptr;
-    bool FTerminated = false;
-    bool FShowingError = false;
-    std::vector<TWindowHook> FHooks;
-};
-
-// The one application object, made before WinMain runs and destroyed after it returns.
-extern TApplication* Application;
-
-// The text of the exception being handled, as its error box shows it: an Exception's message,
-// "Out of memory" for a std::bad_alloc, an empty text for anything else; none for EAbort, which
-// the application's handler drops. Call it only from inside a catch block.
-std::optional<std::string> HandledExceptionMessage();
-
-template <class TFormClass>
-void TApplication::CreateForm(TFormClass*& Reference) {
-    try {
-        void* Memory = ::operator new(sizeof(TFormClass));
-        Reference = static_cast<TFormClass*>(Memory);
-        TFormClass* Instance = nullptr;
-        try {
-            Instance = new (Memory) TFormClass(this);
-        } catch (...) {
-            Reference = nullptr;
-            ::operator delete(Memory);
-            throw;
-        }
-        try {
-            Instance->AfterConstruction();
-        } catch (...) {
-            Reference = nullptr;
-            delete Instance;
-            throw;
-        }
-        if (!FMainForm)
-            FMainForm = Instance;
-    } catch (const std::bad_alloc&) {
-        throw EOutOfMemory();
-    }
-}

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <new>
 
 std::string Format(const char* Fmt, ...) {
     va_list Args;
@@ -22,6 +23,20 @@ std::string ErrorBoxText(const std::string& Message) {
     if (!Message.empty() && static_cast<unsigned char>(Message.back()) > '.')
         return Message + '.';
     return Message;
+}
+
+std::optional<std::string> HandledExceptionMessage() {
+    try {
+        throw;
+    } catch (const EAbort&) {
+        return std::nullopt;
+    } catch (const Exception& E) {
+        return E.Message;
+    } catch (const std::bad_alloc&) {
+        return EOutOfMemory().Message;
+    } catch (...) {
+        return std::string();
+    }
 }
 
 std::string TitleFromExeName(const std::string& ExePath) {

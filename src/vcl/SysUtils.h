@@ -2,6 +2,7 @@
 // reader that raises these can be built and tested on any host.
 #pragma once
 
+#include <optional>
 #include <string>
 
 class Exception {
@@ -51,6 +52,11 @@ std::string Format(const char* Fmt, ...) __attribute__((format(ROWVEIL_PRINTF_FO
 // sorts after "." (letters, digits, most non-ASCII), so "Out of memory" gains one and
 // "Done.", "Stop!" or "a, " do not.
 std::string ErrorBoxText(const std::string& Message);
+
+// The text of the exception being handled, as its error box shows it: an Exception's message,
+// "Out of memory" for a std::bad_alloc, an empty text for anything else; none for EAbort, which
+// is dropped. Call it only from inside a catch block.
+std::optional<std::string> HandledExceptionMessage();
 
 // The application title from the executable's path: the file name without its folder and
 // without everything from its first "." on, every character after the first in lower case.

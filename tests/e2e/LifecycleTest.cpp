@@ -1,7 +1,8 @@
 // Starting and ending the real exe, and what a user sees when it cannot start.
 #include "ErrorBoxes.h"
 #include "Overlay.h"
-#include "StoredForm.h"
+#include "StoredFormReader.h"
+#include "StoredFormWriter.h"
 #include "SysUtils.h"
 #include "TimeScale.h"
 

@@ -1,7 +1,8 @@
 // Any text as a text form: the parser either raises EReadError or gives a tree that survives the
 // binary stream unchanged. Only EReadError and the writer's own refusals are expected failures.
 #include "FormText.h"
-#include "StoredForm.h"
+#include "StoredFormReader.h"
+#include "StoredFormWriter.h"
 #include "SysUtils.h"
 
 #include <cstdint>

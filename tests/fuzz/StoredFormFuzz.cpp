@@ -1,7 +1,8 @@
 // Any bytes as a stored form: the reader either raises EReadError or gives a tree that the writer
 // writes, and that reads back the same and writes back byte for byte. Crashes, sanitizer reports
 // and any other exception are findings.
-#include "StoredForm.h"
+#include "StoredFormReader.h"
+#include "StoredFormWriter.h"
 #include "SysUtils.h"
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "FormText.h"
 #include "AllocationPeak.h"
-#include "StoredForm.h"
+#include "StoredFormReader.h"
+#include "StoredFormWriter.h"
 #include "StoredValues.h"
 #include "SysUtils.h"
 

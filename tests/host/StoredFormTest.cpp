@@ -1,5 +1,6 @@
-#include "StoredForm.h"
 #include "AllocationPeak.h"
+#include "StoredFormReader.h"
+#include "StoredFormWriter.h"
 #include "StoredValues.h"
 #include "SysUtils.h"
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
+#include <optional>
 #include <string>
 
 namespace {
@@ -26,6 +29,28 @@ TEST(SysUtilsTest, ErrorBoxTextEndsSentencesThatNeedIt) {
     for (const TextCase& C : Cases) {
         SCOPED_TRACE(C.In);
         EXPECT_EQ(ErrorBoxText(C.In), C.Out);
+    }
+}
+
+// What the error box says for whatever was thrown.
+TEST(SysUtilsTest, HandledExceptionMessageNamesEveryKindOfFailure) {
+    const struct {
+        const char* Name;
+        std::function<void()> Throw;
+        std::optional<std::string> Message;
+    } Cases[] = {
+        {"Exception", [] { throw EReadError("Stream read error"); }, "Stream read error"},
+        {"EAbort", [] { throw EAbort("quietly"); }, std::nullopt},
+        {"bad_alloc", [] { throw std::bad_alloc(); }, "Out of memory"},
+        {"anything else", [] { throw 42; }, ""},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        try {
+            C.Throw();
+        } catch (...) {
+            EXPECT_EQ(HandledExceptionMessage(), C.Message);
+        }
     }
 }
 

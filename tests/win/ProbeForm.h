@@ -3,6 +3,7 @@
 // the inside.
 #pragma once
 
+#include "Application.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
 

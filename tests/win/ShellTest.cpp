@@ -2,6 +2,8 @@
 // handlers run, and what happens to failures on the way.
 #include "ErrorBoxes.h"
 #include "ProbeForm.h"
+#include "StoredFormReader.h"
+#include "StoredFormWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -19,7 +19,7 @@ struct Parser {
     const std::string& Text;
     size_t Pos;
     int Line;
-    size_t Items = 0;
+    TStoredItemCount Items;
 };
 
 [[noreturn]] void Fail(const Parser& P, const std::string& What) {
@@ -103,10 +103,10 @@ void CheckDepth(const Parser& P, int Depth) {
         Fail(P, Format("nested deeper than %d levels", MaxStoredDepth));
 }
 
-// Items are counted as the stream's reader and writer count them, each before it is made, so a
-// text over the limit is refused before it costs more than a stream the reader takes.
+// Counted as the stream's reader and writer count them, so a text over the limit is refused
+// before it costs more than a stream the reader takes.
 void CountItem(Parser& P) {
-    if (++P.Items > MaxStoredItems)
+    if (!P.Items.Add())
         Fail(P, Format("more than %zu items (objects, properties, values, set elements and collection items)",
                        MaxStoredItems));
 }
@@ -470,7 +470,7 @@ TStoredObject ParseObject(Parser& P, uint8_t Flags, int Depth) {
 } // namespace
 
 TStoredObject ParseFormText(const std::string& Text) {
-    Parser P{Text, 0, 1, 0};
+    Parser P{Text, 0, 1, {}};
     if (Text.compare(0, 3, "\xEF\xBB\xBF") == 0) // editors may save a UTF-8 mark
         P.Pos = 3;
     uint8_t Flags = 0;

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "StoredForm.h"
+#include "StoredFormat.h"
 
 #include <string>
 

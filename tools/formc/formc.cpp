@@ -1,6 +1,6 @@
 // formc INPUT.dfm OUTPUT.bin: compiles a text form into the binary stream the program embeds.
 #include "FormText.h"
-#include "StoredForm.h"
+#include "StoredFormWriter.h"
 #include "SysUtils.h"
 
 #include <cstdio>
