@@ -195,6 +195,7 @@ TEST_P(BrokenStoredForm, ShowsOneErrorBoxAndExitsWithCodeZero) {
     ASSERT_EQ(Seen.size(), 1u);
     EXPECT_EQ(Seen[0].Text, GetParam().Text);
     EXPECT_EQ(Seen[0].Caption, "Rowveil") << "the title comes from the exe's name";
+    EXPECT_EQ(Seen[0].Buttons, std::vector<int>{IDOK}) << "one button, OK";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BrokenStoredForm, testing::ValuesIn(BrokenExes),

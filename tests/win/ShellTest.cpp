@@ -13,8 +13,19 @@ using namespace std::string_literals;
 
 namespace {
 
-// The caption of every error box: the test exe's own title.
-std::string ExpectedTitle() { return Application->Title(); }
+// The caption of every error box: the title the test exe's own name, wintests.exe, gives.
+std::string ExpectedTitle() { return "wintests"; }
+
+TEST(ApplicationWindow, ShowsTheTitleAndTheMainIcon) {
+    EXPECT_EQ(Application->Title(), ExpectedTitle());
+    char Text[64] = "";
+    GetWindowTextA(Application->Handle(), Text, sizeof Text);
+    EXPECT_EQ(std::string(Text), ExpectedTitle());
+    // The test exe carries the program's resources; a resource icon is loaded once per process.
+    const HICON Main = LoadIconA(GetModuleHandleA(nullptr), "MAINICON");
+    ASSERT_NE(Main, nullptr);
+    EXPECT_EQ(reinterpret_cast<HICON>(GetClassLongPtrA(Application->Handle(), GCLP_HICON)), Main);
+}
 
 TEST(FormConstruction, OnCreateRunsOnceOnAFullyBuiltHiddenForm) {
     RecordTimerStarts();
@@ -49,6 +60,7 @@ TEST(FormConstruction, FailureInOnCreateIsReportedOnceAndStartUpGoesOn) {
     EXPECT_EQ(Boxes.Seen()[0].Text, "Set-up failed.");
     EXPECT_EQ(Boxes.Seen()[0].Caption, ExpectedTitle());
     EXPECT_TRUE(Boxes.Seen()[0].ErrorIcon);
+    EXPECT_EQ(Boxes.Seen()[0].Buttons, std::vector<int>{IDOK}) << "one button, OK";
 
     ProbeForm->SetVisible(true);
     EXPECT_TRUE(IsWindowVisible(ProbeForm->Handle())) << "the form is shown as usual afterwards";
