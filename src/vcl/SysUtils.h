@@ -53,5 +53,7 @@ std::string Format(const char* Fmt, ...) __attribute__((format(ROWVEIL_PRINTF_FO
 std::string ErrorBoxText(const std::string& Message);
 
 // The application title from the executable's path: the file name without its folder and
-// without everything from its first "." on, every character after the first in lower case.
+// without everything from its first "." on, every character after the first in lower case. On
+// Windows the system lowers them as its ANSI code page has it; a host, which cannot ask Windows,
+// lowers the ASCII letters alone.
 std::string TitleFromExeName(const std::string& ExePath);

@@ -27,6 +27,22 @@ TEST(ApplicationWindow, ShowsTheTitleAndTheMainIcon) {
     EXPECT_EQ(reinterpret_cast<HICON>(GetClassLongPtrA(Application->Handle(), GCLP_HICON)), Main);
 }
 
+// Every character after the first is lowered as the system lowers it in its ANSI code page, not
+// only the ASCII letters.
+TEST(Title, LowersEveryCharacterAfterTheFirstAsTheCodePageDoes) {
+    ASSERT_EQ(GetACP(), 1252u) << "the cases are written in code page 1252";
+    const struct {
+        const char* Path;
+        const char* Title;
+    } Cases[] = {
+        {"C:\\Apps\\R\xC9SEAU.EXE", "R\xE9seau"},
+        {"C:\\Apps\\\xC9TAT.EXE", "\xC9tat"}, // the first character stays as it is
+        {"C:\\Apps\\\xC5\xD8\x8A\x9F.exe", "\xC5\xF8\x9A\xFF"},
+    };
+    for (const auto& Case : Cases)
+        EXPECT_EQ(TitleFromExeName(Case.Path), Case.Title) << Case.Path;
+}
+
 TEST(FormConstruction, OnCreateRunsOnceOnAFullyBuiltHiddenForm) {
     RecordTimerStarts();
     Application->CreateForm(ProbeForm);
