@@ -2,6 +2,7 @@
 // handlers run, and what happens to failures on the way.
 #include "ErrorBoxes.h"
 #include "ProbeForm.h"
+#include "TimeScale.h"
 
 #include <gtest/gtest.h>
 
@@ -324,6 +325,48 @@ TEST(HandlerFailure, AtEveryTickNeverPilesUpErrorBoxes) {
     EXPECT_GE(Log.Ticks, 10) << "ticks go on while the box is open";
     for (const TSeenBox& Box : Boxes.Seen())
         EXPECT_EQ(Box.Text, "Tick failed.");
+}
+
+// A window procedure that is not the layer's, letting a failure out of DispatchMessage: the way a
+// failure escapes a turn of the loop itself rather than a handler of the layer.
+LRESULT CALLBACK FailingWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    if (Msg == WM_APP)
+        throw Exception("Turn failed");
+    return DefWindowProcA(Wnd, Msg, WParam, LParam);
+}
+
+TEST(RunLoop, ReportsAFailureEscapingOneTurnAndGoesOn) {
+#ifndef __SEH__
+    GTEST_SKIP() << "32-bit MinGW unwinds with DWARF tables, which the system's frames between "
+                    "DispatchMessage and a window procedure lack: there the failure ends the process";
+#endif
+    WNDCLASSA Class{};
+    Class.lpfnWndProc = FailingWndProc;
+    Class.hInstance = GetModuleHandleA(nullptr);
+    Class.lpszClassName = "FailingWindow";
+    RegisterClassA(&Class);
+    HWND Failing = CreateWindowExA(0, "FailingWindow", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                   GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(Failing, nullptr);
+    TBoxWatcher Boxes;
+    Application->CreateForm(ProbeForm);
+    // Once the box has come and gone, a tick of the run loop ends it: only the run loop is left to
+    // deliver that tick. The deadline only guards against a hang.
+    const DWORD Start = GetTickCount();
+    Log.TickAction = [&] {
+        if ((Boxes.Seen().size() == 1 && FindMessageBoxes(GetCurrentProcessId()).empty()) ||
+            GetTickCount() - Start > Scaled(10000))
+            Application->Terminate();
+    };
+    PostMessageA(Failing, WM_APP, 0, 0);
+    Application->Run();
+
+    EXPECT_TRUE(Application->Terminated()) << "the loop went on after the failure";
+    const auto Seen = Boxes.Seen();
+    ASSERT_EQ(Seen.size(), 1u);
+    EXPECT_EQ(Seen[0].Text, "Turn failed.");
+    EXPECT_EQ(Seen[0].Caption, ExpectedTitle());
+    DestroyWindow(Failing);
 }
 
 // The loop ends on a close of the main form, whichever window the request reaches.
