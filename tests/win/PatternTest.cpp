@@ -2,6 +2,7 @@
 #include "ErrorBoxes.h"
 #include "LinePattern.h"
 #include "Main.h"
+#include "OverlayState.h"
 #include "Pixels.h"
 #include "ProbeForm.h"
 
@@ -129,6 +130,10 @@ TEST_P(RefusedPatternBitmap, IsReportedOnceAndPaintsShowOnlyTheFormColour) {
     EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(Form) && !GetUpdateRect(Form, nullptr, FALSE); }, 5000))
         << "the shown form painted";
     EXPECT_EQ(Boxes.Seen().size(), 1u) << "painting an empty pattern raises nothing";
+    // The pattern is built last: its failure leaves the window set up as a whole.
+    EXPECT_TRUE(IsZoomed(Form));
+    for (const TFact& Fact : OverlayEndState(Form, Application->Handle()))
+        EXPECT_EQ(Fact.Seen, Fact.Expected) << Fact.What;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedPatternBitmap,
