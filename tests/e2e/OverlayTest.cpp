@@ -77,7 +77,7 @@ TEST_F(RunningOverlay, LetsTheMouseThroughOnEveryRow) {
     EXPECT_EQ(Underlay.Clicks(), 1) << "a click on a black row reaches the window below";
 }
 
-TEST(StartedMinimized, NeverCoversTheScreen) {
+TEST(StartedMinimized, IsShownMinimizedAndNeverCoversTheScreen) {
     TFakeDwm Dwm;
     TOverlayProcess Overlay(BuiltExe(), SW_SHOWMINNOACTIVE);
     HWND Form = Overlay.WaitForWindow("TMainForm");
@@ -87,6 +87,10 @@ TEST(StartedMinimized, NeverCoversTheScreen) {
         HoldsWhileWaiting([&] { return !IsWindowVisible(Form) || IsIconic(Form); }, [&] { return Dwm.Calls() >= 30; }))
         << "shown after " << Dwm.Calls() << " queries";
     EXPECT_GE(Dwm.Calls(), 30) << "the overlay went on ticking";
+    // The ticks with composition on have shown it, minimized, and the application is minimized.
+    EXPECT_TRUE(IsWindowVisible(Form)) << "never shown";
+    EXPECT_TRUE(IsIconic(Form));
+    EXPECT_TRUE(IsIconic(Overlay.FindWindowOfClass("TApplication"))) << "the application window is not minimized";
     EXPECT_EQ(Overlay.WaitForExit(0), static_cast<DWORD>(STILL_ACTIVE)) << "it runs on";
 }
 
