@@ -77,6 +77,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, EndOfSession,
                                          TSessionEnd{"Cancelled", FALSE, false}, TSessionEnd{"Ended", TRUE, true}),
                          [](const testing::TestParamInfo<TSessionEnd>& Info) { return std::string(Info.param.Name); });
 
+// The entry's own handlers, in the probe built from it (tests/e2e/winmain): what escapes to the
+// entry and is not an Exception is shown in one box, captioned with the title, and the program
+// ends with code 0 without running its loop.
+struct TEntryFailure {
+    const char* Name;
+    const char* Raised; // the probe's command line word
+    const char* Text;
+};
+
+void PrintTo(const TEntryFailure& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class EntryFailure : public testing::TestWithParam<TEntryFailure> {};
+
+TEST_P(EntryFailure, ShowsOneBoxAndExitsWithCodeZero) {
+    TOverlayProcess Probe(BuiltFolder() + "winmainprobe.exe", SW_SHOWNORMAL, false, GetParam().Raised);
+    TBoxWatcher Boxes(Probe.Id(), /*Delay=*/300);
+    EXPECT_EQ(Probe.WaitForExit(), 0u);
+    const auto Seen = Boxes.Seen();
+    ASSERT_EQ(Seen.size(), 1u);
+    EXPECT_EQ(Seen[0].Text, GetParam().Text);
+    EXPECT_EQ(Seen[0].Caption, "winmainprobe") << "the title comes from the exe's name";
+    EXPECT_EQ(Seen[0].Buttons, std::vector<int>{IDOK}) << "one button, OK";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EntryFailure,
+                         testing::Values(TEntryFailure{"NotAnException", "int", ""},
+                                         TEntryFailure{"OutOfMemory", "bad_alloc", "Out of memory."}),
+                         [](const testing::TestParamInfo<TEntryFailure>& Info) {
+                             return std::string(Info.param.Name);
+                         });
+
 // Every process's window creation watched by a hook (RefuseAppWindow.cpp) that refuses the
 // application window of a program named RowVeilWithoutWindows.exe, for as long as the object lives.
 class TRefusedApplicationWindow {
