@@ -294,7 +294,7 @@ void TForm::SetVisible(bool Value) {
         Handle();
         ShowInState();
         if (IsMainForm)
-            ShowWindow(FormHost->Handle(), SW_SHOWNOACTIVATE);
+            ShowWindow(FormHost->Handle(), SW_SHOWNA); // a minimized application stays minimized
     } else if (FHandle) {
         ShowWindow(FHandle, SW_HIDE);
         if (IsMainForm)

@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <new>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 std::string Format(const char* Fmt, ...) {
     va_list Args;
     va_start(Args, Fmt);
@@ -43,8 +47,17 @@ std::string TitleFromExeName(const std::string& ExePath) {
     const size_t Slash = ExePath.find_last_of("\\/:");
     std::string Title = ExePath.substr(Slash == std::string::npos ? 0 : Slash + 1);
     Title = Title.substr(0, Title.find('.'));
+    if (Title.empty())
+        return Title;
+#ifdef _WIN32
+    // The system's own lowering for the ANSI code page, in which the path came: "R\xC9SEAU" gives
+    // "R\xE9seau" in code page 1252. The first character may take two bytes in a double-byte one.
+    char* Rest = CharNextA(&Title[0]);
+    CharLowerBuffA(Rest, static_cast<DWORD>(Title.size() - static_cast<size_t>(Rest - &Title[0])));
+#else
     for (size_t I = 1; I < Title.size(); ++I)
         if (Title[I] >= 'A' && Title[I] <= 'Z')
             Title[I] = static_cast<char>(Title[I] - 'A' + 'a');
+#endif
     return Title;
 }

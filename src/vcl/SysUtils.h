@@ -1,5 +1,6 @@
-// Exceptions and the text rules of the error box. Portable: no windows.h, so the stored-form
-// reader that raises these can be built and tested on any host.
+// Exceptions and the text rules of the error box and the title. Portable: builds on any host, so
+// the stored-form reader that raises these can be tested anywhere; only on Windows does the title
+// rule ask the system (for its lowering), and this header never includes windows.h.
 #pragma once
 
 #include <optional>
@@ -59,5 +60,7 @@ std::string ErrorBoxText(const std::string& Message);
 std::optional<std::string> HandledExceptionMessage();
 
 // The application title from the executable's path: the file name without its folder and
-// without everything from its first "." on, every character after the first in lower case.
+// without everything from its first "." on, every character after the first in lower case. On
+// Windows the system lowers them as its ANSI code page has it; a host, which cannot ask Windows,
+// lowers the ASCII letters alone.
 std::string TitleFromExeName(const std::string& ExePath);

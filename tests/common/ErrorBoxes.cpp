@@ -46,6 +46,18 @@ bool HasErrorIcon(HWND Box) {
     return false;
 }
 
+// The system's message box may keep the buttons it does not show, hidden.
+std::vector<int> ShownButtons(HWND Box) {
+    std::vector<int> Ids;
+    for (HWND Child = GetWindow(Box, GW_CHILD); Child; Child = GetWindow(Child, GW_HWNDNEXT)) {
+        char Class[16] = "";
+        GetClassNameA(Child, Class, sizeof Class);
+        if (lstrcmpiA(Class, "Button") == 0 && IsWindowVisible(Child))
+            Ids.push_back(GetDlgCtrlID(Child));
+    }
+    return Ids;
+}
+
 } // namespace
 
 std::vector<HWND> FindMessageBoxes(DWORD ProcessId) {
@@ -56,7 +68,7 @@ std::vector<HWND> FindMessageBoxes(DWORD ProcessId) {
 }
 
 TSeenBox ReadMessageBox(HWND Box) {
-    return {WindowText(Box), WindowText(GetDlgItem(Box, MessageTextId)), HasErrorIcon(Box)};
+    return {WindowText(Box), WindowText(GetDlgItem(Box, MessageTextId)), HasErrorIcon(Box), ShownButtons(Box)};
 }
 
 void PressOk(HWND Box) { PostMessageA(Box, WM_COMMAND, IDOK, 0); }

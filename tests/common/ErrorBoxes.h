@@ -16,6 +16,8 @@ struct TSeenBox {
     // Shows the system's error icon, as MB_ICONERROR does. Only readable for a box of the
     // watching process: Wine's icon handles do not cross processes.
     bool ErrorIcon;
+    // The ids of the buttons it shows, in the order of its child windows.
+    std::vector<int> Buttons;
 };
 
 // The message boxes (#32770 dialogs) of the process that are on screen now.

@@ -3,7 +3,9 @@
 #include "FakeDwm.h"
 #include "Overlay.h"
 #include "OverlayState.h"
+#include "ScreenPixels.h"
 #include "TimeScale.h"
+#include "Underlay.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@ void ExpectOverlay(HWND Form, HWND App, const char* Phase) {
 
 TEST(CompositionSwitch, HidesAndBringsBackTheSameOverlay) {
     TFakeDwm Dwm;
+    TUnderlay Underlay; // first, so the overlay starts above it
     TOverlayProcess Overlay;
     HWND Form = Overlay.WaitForWindow("TMainForm");
     ASSERT_NE(Form, nullptr);
@@ -35,6 +38,7 @@ TEST(CompositionSwitch, HidesAndBringsBackTheSameOverlay) {
     EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(Form) && IsZoomed(Form); })) << "back once composition is on";
     EXPECT_EQ(Overlay.FindWindowOfClass("TMainForm"), Form) << "the same window, not a new one";
     ExpectOverlay(Form, App, "composition on again");
+    ExpectScreenToShowTheOverlay({0, 0, 320, 64}); // drawn again, not only shown
 
     PostMessageA(Form, WM_CLOSE, 0, 0);
     EXPECT_EQ(Overlay.WaitForExit(), 0u);

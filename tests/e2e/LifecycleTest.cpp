@@ -1,5 +1,6 @@
 // Starting and ending the real exe, and what a user sees when it cannot start.
 #include "ErrorBoxes.h"
+#include "FakeDwm.h"
 #include "Overlay.h"
 #include "StoredFormReader.h"
 #include "StoredFormWriter.h"
@@ -34,7 +35,20 @@ TEST_P(CloseRequest, EndsTheProgramWithExitCodeZero) {
 
 INSTANTIATE_TEST_SUITE_P(To, CloseRequest, testing::Values("TMainForm", "TApplication"));
 
-TEST(EndOfSession, ConsentsAndEndsTheProcessWithExitCodeZero) {
+// The messages of the end of a logon, in order: the program consents to the question, and only
+// the end with its flag set ends it.
+struct TSessionEnd {
+    const char* Name;
+    int EndFlag; // the flag of the WM_ENDSESSION that follows the question; -1: the question alone
+    bool Ends;
+};
+
+void PrintTo(const TSessionEnd& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class EndOfSession : public testing::TestWithParam<TSessionEnd> {};
+
+TEST_P(EndOfSession, ConsentsAndEndsOnlyWhenTheSessionEnds) {
+    TFakeDwm Dwm;
     TOverlayProcess Overlay;
     HWND Form = Overlay.WaitForWindow("TMainForm");
     ASSERT_NE(Form, nullptr);
@@ -43,10 +57,57 @@ TEST(EndOfSession, ConsentsAndEndsTheProcessWithExitCodeZero) {
     DWORD_PTR Answer = 0;
     ASSERT_NE(SendMessageTimeoutA(App, WM_QUERYENDSESSION, 0, 0, SMTO_NORMAL, Scaled(5000), &Answer), 0);
     EXPECT_EQ(Answer, 1u) << "the program never holds the end of the logon back";
-    EXPECT_EQ(Overlay.WaitForExit(300), static_cast<DWORD>(STILL_ACTIVE)) << "asking alone ends nothing";
-    SendMessageTimeoutA(App, WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, Scaled(5000), &Answer);
+    if (GetParam().EndFlag >= 0)
+        SendMessageTimeoutA(App, WM_ENDSESSION, static_cast<WPARAM>(GetParam().EndFlag), 0, SMTO_ABORTIFHUNG,
+                            Scaled(5000), &Answer);
+    if (GetParam().Ends) {
+        EXPECT_EQ(Overlay.WaitForExit(), 0u);
+        return;
+    }
+    // It runs on: its timer goes on asking the window manager, and the overlay stays up.
+    const LONG Asked = Dwm.Calls();
+    EXPECT_TRUE(WaitFor([&] { return Dwm.Calls() >= Asked + 5; })) << "ticks go on";
+    EXPECT_EQ(Overlay.WaitForExit(0), static_cast<DWORD>(STILL_ACTIVE));
+    EXPECT_TRUE(IsWindowVisible(Form));
+    PostMessageA(Form, WM_CLOSE, 0, 0);
     EXPECT_EQ(Overlay.WaitForExit(), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, EndOfSession,
+                         testing::Values(TSessionEnd{"QuestionAlone", -1, false},
+                                         TSessionEnd{"Cancelled", FALSE, false}, TSessionEnd{"Ended", TRUE, true}),
+                         [](const testing::TestParamInfo<TSessionEnd>& Info) { return std::string(Info.param.Name); });
+
+// The entry's own handlers, in the probe built from it (tests/e2e/winmain): what escapes to the
+// entry and is not an Exception is shown in one box, captioned with the title, and the program
+// ends with code 0 without running its loop.
+struct TEntryFailure {
+    const char* Name;
+    const char* Raised; // the probe's command line word
+    const char* Text;
+};
+
+void PrintTo(const TEntryFailure& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class EntryFailure : public testing::TestWithParam<TEntryFailure> {};
+
+TEST_P(EntryFailure, ShowsOneBoxAndExitsWithCodeZero) {
+    TOverlayProcess Probe(BuiltFolder() + "winmainprobe.exe", SW_SHOWNORMAL, false, GetParam().Raised);
+    TBoxWatcher Boxes(Probe.Id(), /*Delay=*/300);
+    EXPECT_EQ(Probe.WaitForExit(), 0u);
+    const auto Seen = Boxes.Seen();
+    ASSERT_EQ(Seen.size(), 1u);
+    EXPECT_EQ(Seen[0].Text, GetParam().Text);
+    EXPECT_EQ(Seen[0].Caption, "winmainprobe") << "the title comes from the exe's name";
+    EXPECT_EQ(Seen[0].Buttons, std::vector<int>{IDOK}) << "one button, OK";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EntryFailure,
+                         testing::Values(TEntryFailure{"NotAnException", "int", ""},
+                                         TEntryFailure{"OutOfMemory", "bad_alloc", "Out of memory."}),
+                         [](const testing::TestParamInfo<TEntryFailure>& Info) {
+                             return std::string(Info.param.Name);
+                         });
 
 // Every process's window creation watched by a hook (RefuseAppWindow.cpp) that refuses the
 // application window of a program named RowVeilWithoutWindows.exe, for as long as the object lives.
@@ -196,6 +257,7 @@ TEST_P(BrokenStoredForm, ShowsOneErrorBoxAndExitsWithCodeZero) {
     ASSERT_EQ(Seen.size(), 1u);
     EXPECT_EQ(Seen[0].Text, GetParam().Text);
     EXPECT_EQ(Seen[0].Caption, "Rowveil") << "the title comes from the exe's name";
+    EXPECT_EQ(Seen[0].Buttons, std::vector<int>{IDOK}) << "one button, OK";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BrokenStoredForm, testing::ValuesIn(BrokenExes),

@@ -82,12 +82,12 @@ TExeCopy::~TExeCopy() {
     RemoveDirectoryA(FFolder.c_str());
 }
 
-TOverlayProcess::TOverlayProcess(const std::string& Exe, WORD ShowCommand, bool Held) {
+TOverlayProcess::TOverlayProcess(const std::string& Exe, WORD ShowCommand, bool Held, const std::string& Arguments) {
     STARTUPINFOA Startup{};
     Startup.cb = sizeof Startup;
     Startup.dwFlags = STARTF_USESHOWWINDOW;
     Startup.wShowWindow = ShowCommand;
-    std::string CommandLine = "\"" + Exe + "\"";
+    std::string CommandLine = "\"" + Exe + "\"" + (Arguments.empty() ? "" : " " + Arguments);
     Check(CreateProcessA(Exe.c_str(), &CommandLine[0], nullptr, nullptr, FALSE, Held ? CREATE_SUSPENDED : 0, nullptr,
                          nullptr, &Startup, &FInfo) != 0,
           "CreateProcess");

@@ -34,8 +34,10 @@ std::string ShippedStoredForm();
 
 class TOverlayProcess {
 public:
-    // Held: the process is made but its thread does not run until Resume.
-    explicit TOverlayProcess(const std::string& Exe = BuiltExe(), WORD ShowCommand = SW_SHOWNORMAL, bool Held = false);
+    // Held: the process is made but its thread does not run until Resume. Arguments follow the
+    // exe's path on the command line.
+    explicit TOverlayProcess(const std::string& Exe = BuiltExe(), WORD ShowCommand = SW_SHOWNORMAL, bool Held = false,
+                             const std::string& Arguments = "");
     ~TOverlayProcess(); // ends the process if a test left it running
     TOverlayProcess(const TOverlayProcess&) = delete;
     TOverlayProcess& operator=(const TOverlayProcess&) = delete;

@@ -9,9 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -50,38 +48,11 @@ void PrintTo(const TScreenArea& Area, std::ostream* Out) { *Out << Area.Name; }
 
 class RunningOverlayArea : public RunningOverlay, public testing::WithParamInterface<TScreenArea> {};
 
-// The screen pixels in Area that differ from what the running overlay puts there.
-std::vector<std::string> WrongPixels(const RECT& Area) {
-    const std::vector<COLORREF> Seen = CaptureScreen(Area);
-    const COLORREF FormColor = GetSysColor(COLOR_BTNFACE);
-    std::vector<std::string> Wrong;
-    for (int Y = Area.top; Y < Area.bottom; ++Y)
-        for (int X = Area.left; X < Area.right; ++X) {
-            const bool InPattern = X < PatternSize && Y < PatternSize;
-            const COLORREF Expected = !InPattern                       ? FormColor
-                                      : PatternPixel(X, Y) == KeyColor ? TUnderlay::Color
-                                                                       : RGB(0, 0, 0);
-            const COLORREF Pixel = Seen[static_cast<size_t>((Y - Area.top) * (Area.right - Area.left) + X - Area.left)];
-            if (Pixel != Expected) {
-                std::ostringstream Text;
-                Text << "(" << X << ", " << Y << ") is " << std::hex << Pixel << ", not " << Expected;
-                Wrong.push_back(Text.str());
-            }
-        }
-    return Wrong;
-}
-
 TEST_P(RunningOverlayArea, ShowsWhatThePatternPuts) {
     const RECT Area = GetParam().Area;
     ASSERT_LE(Area.right, GetSystemMetrics(SM_CXSCREEN)) << "the test display is too small";
     ASSERT_LE(Area.bottom, GetSystemMetrics(SM_CYSCREEN)) << "the test display is too small";
-    // The first frames may still be on their way (painted, then cut by the colour key): the screen
-    // must come to show the pattern, and then it stays.
-    std::vector<std::string> Wrong;
-    WaitFor([&] { return (Wrong = WrongPixels(Area)).empty(); });
-    for (size_t I = 0; I < Wrong.size() && I < 5; ++I)
-        ADD_FAILURE() << "screen pixel " << Wrong[I];
-    EXPECT_EQ(Wrong.size(), 0u);
+    ExpectScreenToShowTheOverlay(Area);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -106,7 +77,7 @@ TEST_F(RunningOverlay, LetsTheMouseThroughOnEveryRow) {
     EXPECT_EQ(Underlay.Clicks(), 1) << "a click on a black row reaches the window below";
 }
 
-TEST(StartedMinimized, NeverCoversTheScreen) {
+TEST(StartedMinimized, IsShownMinimizedAndNeverCoversTheScreen) {
     TFakeDwm Dwm;
     TOverlayProcess Overlay(BuiltExe(), SW_SHOWMINNOACTIVE);
     HWND Form = Overlay.WaitForWindow("TMainForm");
@@ -116,6 +87,10 @@ TEST(StartedMinimized, NeverCoversTheScreen) {
         HoldsWhileWaiting([&] { return !IsWindowVisible(Form) || IsIconic(Form); }, [&] { return Dwm.Calls() >= 30; }))
         << "shown after " << Dwm.Calls() << " queries";
     EXPECT_GE(Dwm.Calls(), 30) << "the overlay went on ticking";
+    // The ticks with composition on have shown it, minimized, and the application is minimized.
+    EXPECT_TRUE(IsWindowVisible(Form)) << "never shown";
+    EXPECT_TRUE(IsIconic(Form));
+    EXPECT_TRUE(IsIconic(Overlay.FindWindowOfClass("TApplication"))) << "the application window is not minimized";
     EXPECT_EQ(Overlay.WaitForExit(0), static_cast<DWORD>(STILL_ACTIVE)) << "it runs on";
 }
 

@@ -1,6 +1,7 @@
 // The composition watch in-process: each paint and tick asks the window manager (here the
 // DWMAPI.DLL double) and shows, raises or hides the overlay accordingly.
 #include "FakeDwm.h"
+#include "LinePattern.h"
 #include "Main.h"
 #include "OverlayState.h"
 #include "Pixels.h"
@@ -45,20 +46,19 @@ protected:
         // The test drives the ticks itself.
         MainForm->Timer->SetEnabled(false);
     }
-    // Shows or leaves the form hidden; a shown form is ready once the paint its show asked for has
-    // been handled, so that paint's query is not counted as the step's.
+    // Shows the form, then hides it again unless Shown: a hidden overlay is one that has been on
+    // screen, as when composition went off. The form is ready once the paint its show asked for
+    // has been handled, so that paint's query is not counted as the step's.
     void Place(bool Shown) {
         Dwm.Answer(TRUE);
         const LONG Before = Dwm.Calls();
-        MainForm->SetVisible(Shown);
+        MainForm->SetVisible(true);
         HWND Form = MainForm->Handle();
         ASSERT_TRUE(PumpUntil(
-            [&] {
-                return !Shown ||
-                       (IsWindowVisible(Form) && Dwm.Calls() > Before && !GetUpdateRect(Form, nullptr, FALSE));
-            },
+            [&] { return IsWindowVisible(Form) && Dwm.Calls() > Before && !GetUpdateRect(Form, nullptr, FALSE); },
             5000))
             << "the form shown painted";
+        MainForm->SetVisible(Shown);
         FormProc =
             reinterpret_cast<WNDPROC>(SetWindowLongPtrA(Form, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordCalls)));
         Seen = TSeen{};
@@ -69,6 +69,26 @@ protected:
         return Client.At(0, 1) == RGB(0, 0, 0);
     }
     void Tick() { MainForm->TimerTimer(MainForm->Timer); }
+    // The overlay back on screen is repainted: that paint asks the window manager again and draws
+    // the pattern (read off the paint's own device context, as the paint leaves it).
+    void ExpectTheRepaintToDraw() {
+        HWND Form = MainForm->Handle();
+        int Paints = 0;
+        bool Drawn = false;
+        const TNotifyEvent Paint = MainForm->OnPaint;
+        MainForm->OnPaint = [&](TObject* Sender) {
+            Paint(Sender);
+            HDC DC = MainForm->Canvas()->Handle();
+            ++Paints;
+            Drawn = GetPixel(DC, 0, 0) == static_cast<COLORREF>(KeyColor) && GetPixel(DC, 0, 1) == RGB(0, 0, 0);
+        };
+        const LONG Before = Dwm.Calls();
+        EXPECT_TRUE(PumpUntil([&] { return Paints > 0 && !GetUpdateRect(Form, nullptr, FALSE); }, 5000))
+            << "no repaint after the show";
+        EXPECT_EQ(Dwm.Calls() - Before, Paints) << "every repaint asks again";
+        EXPECT_TRUE(Drawn) << "and draws the pattern";
+        MainForm->OnPaint = Paint;
+    }
     // What holds after every paint and tick, whatever it did: the overlay is never activated, never
     // even briefly shown while composition is off, keeps its set-up, and while shown it is
     // maximized with nothing above it.
@@ -151,6 +171,8 @@ TEST_P(CompositionStep, HasItsEffect) {
     }
     EXPECT_EQ(Dwm.Calls() - CallsBefore, 1) << "every event asks afresh, once";
     ExpectTheOverlayAfterwards(Step.ShownAfter, Step.Answer != 0);
+    if (!Step.ShownBefore && Step.ShownAfter)
+        ExpectTheRepaintToDraw();
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CompositionStep,

@@ -2,10 +2,14 @@
 #include "ErrorBoxes.h"
 #include "LinePattern.h"
 #include "Main.h"
+#include "OverlayState.h"
 #include "Pixels.h"
 #include "ProbeForm.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -74,6 +78,43 @@ TEST(PatternPaint, CopiesThePatternOneToOneAndLeavesTheRestInTheFormColour) {
     EXPECT_EQ(Wrong, 0u);
 }
 
+// A repaint of part of the client area, in a band that starts on an odd row: each row shows its
+// own pattern row, not the pattern shifted to the band's top. The pixels are read off the paint's
+// own device context, as the paint leaves them.
+TEST(PatternPaint, APartialRepaintPutsEachPatternRowOnItsOwnClientRow) {
+    Application->CreateForm(MainForm);
+    MainForm->Timer->SetEnabled(false);
+    MainForm->SetVisible(true);
+    HWND Form = MainForm->Handle();
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(Form) && !GetUpdateRect(Form, nullptr, FALSE); }, 5000))
+        << "the shown form painted";
+    RECT Client;
+    GetClientRect(Form, &Client);
+    const RECT Band{0, 101, Client.right, 104};
+
+    RECT Painted{};
+    std::vector<std::string> Wrong;
+    const TNotifyEvent Paint = MainForm->OnPaint;
+    MainForm->OnPaint = [&](TObject* Sender) {
+        Paint(Sender);
+        HDC DC = MainForm->Canvas()->Handle();
+        GetClipBox(DC, &Painted);
+        for (int Y = Band.top; Y < Band.bottom; ++Y)
+            for (int X = Band.left; X < Band.right; ++X) {
+                const COLORREF Expected = X < PatternSize && Y < PatternSize ? static_cast<COLORREF>(PatternPixel(X, Y))
+                                                                             : ColorToRGB(clBtnFace);
+                const COLORREF Seen = GetPixel(DC, X, Y);
+                if (Seen != Expected && Wrong.size() < 5)
+                    Wrong.push_back("(" + std::to_string(X) + ", " + std::to_string(Y) + ") is " +
+                                    std::to_string(Seen) + ", not " + std::to_string(Expected));
+            }
+    };
+    InvalidateRect(Form, &Band, FALSE);
+    UpdateWindow(Form);
+    EXPECT_TRUE(EqualRect(&Painted, &Band)) << "the repaint covered rows " << Painted.top << " to " << Painted.bottom;
+    EXPECT_TRUE(Wrong.empty()) << testing::PrintToString(Wrong);
+}
+
 // The device bitmap cannot be made: the failure is reported once, and the form runs without
 // its pattern.
 struct TRefusal {
@@ -129,6 +170,10 @@ TEST_P(RefusedPatternBitmap, IsReportedOnceAndPaintsShowOnlyTheFormColour) {
     EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(Form) && !GetUpdateRect(Form, nullptr, FALSE); }, 5000))
         << "the shown form painted";
     EXPECT_EQ(Boxes.Seen().size(), 1u) << "painting an empty pattern raises nothing";
+    // The pattern is built last: its failure leaves the window set up as a whole.
+    EXPECT_TRUE(IsZoomed(Form));
+    for (const TFact& Fact : OverlayEndState(Form, Application->Handle()))
+        EXPECT_EQ(Fact.Seen, Fact.Expected) << Fact.What;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedPatternBitmap,

@@ -4,6 +4,7 @@
 #include "ProbeForm.h"
 #include "StoredFormReader.h"
 #include "StoredFormWriter.h"
+#include "TimeScale.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,35 @@ using namespace std::string_literals;
 
 namespace {
 
-// The caption of every error box: the test exe's own title.
-std::string ExpectedTitle() { return Application->Title(); }
+// The caption of every error box: the title the test exe's own name, wintests.exe, gives.
+std::string ExpectedTitle() { return "wintests"; }
+
+TEST(ApplicationWindow, ShowsTheTitleAndTheMainIcon) {
+    EXPECT_EQ(Application->Title(), ExpectedTitle());
+    char Text[64] = "";
+    GetWindowTextA(Application->Handle(), Text, sizeof Text);
+    EXPECT_EQ(std::string(Text), ExpectedTitle());
+    // The test exe carries the program's resources; a resource icon is loaded once per process.
+    const HICON Main = LoadIconA(GetModuleHandleA(nullptr), "MAINICON");
+    ASSERT_NE(Main, nullptr);
+    EXPECT_EQ(reinterpret_cast<HICON>(GetClassLongPtrA(Application->Handle(), GCLP_HICON)), Main);
+}
+
+// Every character after the first is lowered as the system lowers it in its ANSI code page, not
+// only the ASCII letters.
+TEST(Title, LowersEveryCharacterAfterTheFirstAsTheCodePageDoes) {
+    ASSERT_EQ(GetACP(), 1252u) << "the cases are written in code page 1252";
+    const struct {
+        const char* Path;
+        const char* Title;
+    } Cases[] = {
+        {"C:\\Apps\\R\xC9SEAU.EXE", "R\xE9seau"},
+        {"C:\\Apps\\\xC9TAT.EXE", "\xC9tat"}, // the first character stays as it is
+        {"C:\\Apps\\\xC5\xD8\x8A\x9F.exe", "\xC5\xF8\x9A\xFF"},
+    };
+    for (const auto& Case : Cases)
+        EXPECT_EQ(TitleFromExeName(Case.Path), Case.Title) << Case.Path;
+}
 
 TEST(FormConstruction, OnCreateRunsOnceOnAFullyBuiltHiddenForm) {
     RecordTimerStarts();
@@ -51,6 +79,7 @@ TEST(FormConstruction, FailureInOnCreateIsReportedOnceAndStartUpGoesOn) {
     EXPECT_EQ(Boxes.Seen()[0].Text, "Set-up failed.");
     EXPECT_EQ(Boxes.Seen()[0].Caption, ExpectedTitle());
     EXPECT_TRUE(Boxes.Seen()[0].ErrorIcon);
+    EXPECT_EQ(Boxes.Seen()[0].Buttons, std::vector<int>{IDOK}) << "one button, OK";
 
     ProbeForm->SetVisible(true);
     EXPECT_TRUE(IsWindowVisible(ProbeForm->Handle())) << "the form is shown as usual afterwards";
@@ -298,6 +327,48 @@ TEST(HandlerFailure, AtEveryTickNeverPilesUpErrorBoxes) {
     EXPECT_GE(Log.Ticks, 10) << "ticks go on while the box is open";
     for (const TSeenBox& Box : Boxes.Seen())
         EXPECT_EQ(Box.Text, "Tick failed.");
+}
+
+// A window procedure that is not the layer's, letting a failure out of DispatchMessage: the way a
+// failure escapes a turn of the loop itself rather than a handler of the layer.
+LRESULT CALLBACK FailingWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    if (Msg == WM_APP)
+        throw Exception("Turn failed");
+    return DefWindowProcA(Wnd, Msg, WParam, LParam);
+}
+
+TEST(RunLoop, ReportsAFailureEscapingOneTurnAndGoesOn) {
+#ifndef __SEH__
+    GTEST_SKIP() << "32-bit MinGW unwinds with DWARF tables, which the system's frames between "
+                    "DispatchMessage and a window procedure lack: there the failure ends the process";
+#endif
+    WNDCLASSA Class{};
+    Class.lpfnWndProc = FailingWndProc;
+    Class.hInstance = GetModuleHandleA(nullptr);
+    Class.lpszClassName = "FailingWindow";
+    RegisterClassA(&Class);
+    HWND Failing = CreateWindowExA(0, "FailingWindow", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                   GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(Failing, nullptr);
+    TBoxWatcher Boxes;
+    Application->CreateForm(ProbeForm);
+    // Once the box has come and gone, a tick of the run loop ends it: only the run loop is left to
+    // deliver that tick. The deadline only guards against a hang.
+    const DWORD Start = GetTickCount();
+    Log.TickAction = [&] {
+        if ((Boxes.Seen().size() == 1 && FindMessageBoxes(GetCurrentProcessId()).empty()) ||
+            GetTickCount() - Start > Scaled(10000))
+            Application->Terminate();
+    };
+    PostMessageA(Failing, WM_APP, 0, 0);
+    Application->Run();
+
+    EXPECT_TRUE(Application->Terminated()) << "the loop went on after the failure";
+    const auto Seen = Boxes.Seen();
+    ASSERT_EQ(Seen.size(), 1u);
+    EXPECT_EQ(Seen[0].Text, "Turn failed.");
+    EXPECT_EQ(Seen[0].Caption, ExpectedTitle());
+    DestroyWindow(Failing);
 }
 
 // The loop ends on a close of the main form, whichever window the request reaches.
