@@ -1,6 +1,6 @@
 # shellcheck shell=bash
-# Sourced by the scripts that build into build/ and run Wine there (test, run, soak, fuzz and
-# bench/run): their runs in one clone take turns. They share build/, and two runs of one script
+# Sourced by the scripts that build into build/ and run Wine there (test, run, soak, fuzz, release
+# and bench/run): their runs in one clone take turns. They share build/, and two runs of one script
 # share its Wine prefix too, where one's `wineserver -k` would end the other's programs.
 
 # take_build_lock: returns once this script has the clone's lock, which it keeps until it ends. A

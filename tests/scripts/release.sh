@@ -59,7 +59,7 @@ zip=$clone/dist/$name.zip
 grep -qF "archive: dist/$name.zip ($(stat -c %s "$zip") bytes)" "$tmp/release.log" ||
   fail "it did not print the archive and its size: $(tail -8 "$tmp/release.log")"
 grep -qF "$(sha256sum "$zip" | cut -d' ' -f1)  $name.zip" "$tmp/release.log" || fail "it did not print the zip's SHA-256"
-[ "$(ls "$clone/dist")" = "$(printf '%s\n' "$name.zip" SHA256SUMS)" ] || fail "dist/ holds $(ls "$clone/dist")"
+[ "$(ls -A "$clone/dist")" = "$(printf '%s\n' "$name.zip" SHA256SUMS)" ] || fail "dist/ holds $(ls -A "$clone/dist")"
 [ -z "$(ls -d "$clone"/build/release.* 2>/dev/null)" ] || fail "the release's work folder was left behind"
 echo "ok: scripts/release wrote $name.zip and SHA256SUMS and printed them"
 
