@@ -6,6 +6,7 @@
 
 # shellcheck disable=SC2034 # for the scripts that source this
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+source "$ROOT/scripts/lib/remove-tree.sh"
 WINE64=/usr/lib/wine/wine64
 desktop_pids=()
 # Folders of start_display's own (the server's config and log), removed by stop_desktop.
@@ -113,7 +114,7 @@ compositor_runs() { xwininfo -root -children | grep -q '"xcompmgr"'; }
 start_wine() {
   export WINEPREFIX=$1 WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINE64
   if [ ! -f "$WINEPREFIX/.rowveil-ready" ]; then
-    rm -rf --one-file-system "$WINEPREFIX"
+    remove_tree "$WINEPREFIX"
     mkdir -p "$(dirname "$WINEPREFIX")"
     "$WINE64" wineboot -i >/dev/null 2>&1
     /usr/lib/wine/wineserver -w
@@ -154,6 +155,6 @@ stop_desktop() {
   wait 2>/dev/null || true
   desktop_pids=()
   local folder
-  for folder in "${desktop_files[@]}"; do rm -rf --one-file-system "$folder"; done
+  for folder in "${desktop_files[@]}"; do remove_tree "$folder" || true; done
   desktop_files=()
 }

@@ -9,7 +9,7 @@ cleanup() {
   for file in "$tmp"/pid-*; do
     if [ -e "$file" ]; then kill -KILL "$(cat "$file")" 2>/dev/null || true; fi
   done
-  rm -rf --one-file-system "$tmp"
+  remove_tree "$tmp"
 }
 trap cleanup EXIT
 mkdir -p "$tmp/clone/scripts/lib"

@@ -16,7 +16,7 @@ cleanup() {
   for file in "$tmp"/pid-*; do
     if [ -e "$file" ]; then poll 30 gone "$(cat "$file")" || true; fi
   done
-  rm -rf --one-file-system "$tmp"
+  remove_tree "$tmp"
 }
 trap cleanup EXIT
 

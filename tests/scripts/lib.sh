@@ -5,6 +5,7 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # ctest's SKIP_RETURN_CODE for these tests.
 SKIP=77
+source "$ROOT/scripts/lib/remove-tree.sh"
 
 fail() {
   echo "FAIL: $*" >&2
@@ -68,6 +69,7 @@ enter_sandbox() {
   [ "$(readlink /proc/self/ns/mnt)" != "$ROWVEIL_SANDBOX_OF" ] || fail "not in a mount namespace of its own"
   # Read before the fresh /tmp hides the checkout, which may well lie under /tmp itself.
   GUEST_SCRIPT=$(cat "$ROOT/scripts/guest")
+  REMOVE_TREE_LIB=$(cat "$ROOT/scripts/lib/remove-tree.sh")
   mount -t tmpfs rowveil-test-tmp /tmp
   [ "$(mounted_on /tmp)" = rowveil-test-tmp ] || fail "no /tmp of its own"
   STUBS=/tmp/stubs
@@ -135,11 +137,12 @@ STUB
 }
 
 # guest_clone NAME [RECIPE NOTE]: a clone of its own at /tmp/NAME, with this checkout's
-# scripts/guest as read on entering the sandbox; a note puts a comment into the recipe, which makes
+# scripts/guest and the deleting it sources, as read on entering the sandbox; a note puts a comment into the recipe, which makes
 # it another recipe.
 guest_clone() {
-  mkdir -p "/tmp/$1/scripts"
+  mkdir -p "/tmp/$1/scripts/lib"
   printf '%s\n' "$GUEST_SCRIPT" >"/tmp/$1/scripts/guest"
+  printf '%s\n' "$REMOVE_TREE_LIB" >"/tmp/$1/scripts/lib/remove-tree.sh"
   if [ -n "${2:-}" ]; then
     sed -i "/^# ---- recipe\$/a # $2" "/tmp/$1/scripts/guest"
   fi

@@ -8,7 +8,7 @@ command -v i686-w64-mingw32-g++-posix >/dev/null || { echo "skipped: no i686 Min
 
 # Big (two builds): under build/, and gone whatever way the test ends.
 tmp=$(mktemp -d "$ROOT/build/release-test.XXXXXX")
-trap 'rm -rf --one-file-system "$tmp"' EXIT
+trap 'remove_tree "$tmp"' EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM HUP
 

@@ -1,0 +1,31 @@
+# shellcheck shell=bash
+# Sourced by every script that deletes a folder it made (build folders, Wine prefixes, temporary
+# folders, the guest's images): the one way they delete, safe to run as root.
+
+# remove_tree PATH: deletes PATH (a folder and all in it, or a file or a link), never across a
+# mount: it refuses while anything is mounted at or below PATH, and rm stays on PATH's file system
+# all the same. rm --one-file-system alone is not enough: a bind mount of the same file system has
+# the same device, and rm goes through it (coreutils 9.1 does).
+remove_tree() {
+  [ -e "$1" ] || [ -L "$1" ] || return 0
+  local path
+  path=$(realpath "$(dirname "$1")")
+  path=${path%/}/$(basename "$1")
+  case $path in
+  /?*/?*) ;;
+  *)
+    echo "refusing to delete $path" >&2
+    return 1
+    ;;
+  esac
+  # mountinfo escapes a space, tab, newline and backslash in a mount point as octal.
+  if awk -v p="$path" '{
+      m = $5
+      gsub(/\\040/, " ", m); gsub(/\\011/, "\t", m); gsub(/\\012/, "\n", m); gsub(/\\134/, "\\", m)
+      if (m == p || index(m, p "/") == 1) found = 1
+    } END { exit !found }' /proc/self/mountinfo; then
+    echo "not deleting $path: something is mounted in it (findmnt -R $path)" >&2
+    return 1
+  fi
+  rm -rf --one-file-system -- "$path"
+}
