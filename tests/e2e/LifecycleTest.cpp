@@ -17,6 +17,20 @@ namespace {
 
 using namespace std::string_literals;
 
+// A start that fails as a user sees it: one error box, with Text, captioned Caption (the title the
+// exe's name gives) and with one OK button, then the end of the process with ExitCode.
+void ExpectOneErrorBoxThenExit(TOverlayProcess& Process, DWORD ExitCode, const std::string& Text,
+                               const std::string& Caption) {
+    TBoxWatcher Boxes(Process.Id(), /*Delay=*/300);
+    EXPECT_EQ(Process.WaitForExit(), ExitCode) << "exit code 1 only when no window can be made, never 3 "
+                                                  "(std::terminate), nor still running";
+    const auto Seen = Boxes.Seen();
+    ASSERT_EQ(Seen.size(), 1u);
+    EXPECT_EQ(Seen[0].Text, Text);
+    EXPECT_EQ(Seen[0].Caption, Caption) << "the title comes from the exe's name";
+    EXPECT_EQ(Seen[0].Buttons, std::vector<int>{IDOK}) << "one button, OK";
+}
+
 // A close request, to the form or to the application window, ends the program with code 0.
 class CloseRequest : public testing::TestWithParam<const char*> {};
 
@@ -93,13 +107,7 @@ class EntryFailure : public testing::TestWithParam<TEntryFailure> {};
 
 TEST_P(EntryFailure, ShowsOneBoxAndExitsWithCodeZero) {
     TOverlayProcess Probe(BuiltFolder() + "winmainprobe.exe", SW_SHOWNORMAL, false, GetParam().Raised);
-    TBoxWatcher Boxes(Probe.Id(), /*Delay=*/300);
-    EXPECT_EQ(Probe.WaitForExit(), 0u);
-    const auto Seen = Boxes.Seen();
-    ASSERT_EQ(Seen.size(), 1u);
-    EXPECT_EQ(Seen[0].Text, GetParam().Text);
-    EXPECT_EQ(Seen[0].Caption, "winmainprobe") << "the title comes from the exe's name";
-    EXPECT_EQ(Seen[0].Buttons, std::vector<int>{IDOK}) << "one button, OK";
+    ExpectOneErrorBoxThenExit(Probe, 0, GetParam().Text, "winmainprobe");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EntryFailure,
@@ -152,13 +160,8 @@ TEST(ApplicationWindow, ThatCannotBeMadeIsReportedAndEndsTheProgramWithExitCodeO
     ASSERT_TRUE(Refused.Installed());
     TExeCopy Exe(ShippedStoredForm(), Name);
     TOverlayProcess Overlay(Exe.Path());
-    TBoxWatcher Boxes(Overlay.Id(), /*Delay=*/300);
-    EXPECT_EQ(Overlay.WaitForExit(), 1u) << "not the code of std::terminate (3), nor still running";
-    const auto Seen = Boxes.Seen();
-    ASSERT_EQ(Seen.size(), 1u);
-    EXPECT_EQ(Seen[0].Text, NotEnoughMemoryBoxText());
-    EXPECT_NE(Seen[0].Text, "") << "the reason is the system's text for the error";
-    EXPECT_EQ(Seen[0].Caption, "Rowveilwithoutwindows") << "the title comes from the exe's name";
+    EXPECT_NE(NotEnoughMemoryBoxText(), "") << "the reason is the system's text for the error";
+    ExpectOneErrorBoxThenExit(Overlay, 1, NotEnoughMemoryBoxText(), "Rowveilwithoutwindows");
 }
 
 // A stored form that cannot be read: one error box with the reason, nothing else, exit code 0.
@@ -251,13 +254,7 @@ class BrokenStoredForm : public testing::TestWithParam<TBrokenExe> {};
 TEST_P(BrokenStoredForm, ShowsOneErrorBoxAndExitsWithCodeZero) {
     TExeCopy Exe(GetParam().Form());
     TOverlayProcess Overlay(Exe.Path());
-    TBoxWatcher Boxes(Overlay.Id(), /*Delay=*/300);
-    EXPECT_EQ(Overlay.WaitForExit(), 0u);
-    const auto Seen = Boxes.Seen();
-    ASSERT_EQ(Seen.size(), 1u);
-    EXPECT_EQ(Seen[0].Text, GetParam().Text);
-    EXPECT_EQ(Seen[0].Caption, "Rowveil") << "the title comes from the exe's name";
-    EXPECT_EQ(Seen[0].Buttons, std::vector<int>{IDOK}) << "one button, OK";
+    ExpectOneErrorBoxThenExit(Overlay, 0, GetParam().Text, "Rowveil");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BrokenStoredForm, testing::ValuesIn(BrokenExes),

@@ -75,19 +75,15 @@ protected:
         HWND Form = MainForm->Handle();
         int Paints = 0;
         bool Drawn = false;
-        const TNotifyEvent Paint = MainForm->OnPaint;
-        MainForm->OnPaint = [&](TObject* Sender) {
-            Paint(Sender);
-            HDC DC = MainForm->Canvas()->Handle();
+        const TPaintWatch Watch(*MainForm, [&](HDC DC) {
             ++Paints;
             Drawn = GetPixel(DC, 0, 0) == static_cast<COLORREF>(KeyColor) && GetPixel(DC, 0, 1) == RGB(0, 0, 0);
-        };
+        });
         const LONG Before = Dwm.Calls();
         EXPECT_TRUE(PumpUntil([&] { return Paints > 0 && !GetUpdateRect(Form, nullptr, FALSE); }, 5000))
             << "no repaint after the show";
         EXPECT_EQ(Dwm.Calls() - Before, Paints) << "every repaint asks again";
         EXPECT_TRUE(Drawn) << "and draws the pattern";
-        MainForm->OnPaint = Paint;
     }
     // What holds after every paint and tick, whatever it did: the overlay is never activated, never
     // even briefly shown while composition is off, keeps its set-up, and while shown it is

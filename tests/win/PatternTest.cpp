@@ -94,10 +94,7 @@ TEST(PatternPaint, APartialRepaintPutsEachPatternRowOnItsOwnClientRow) {
 
     RECT Painted{};
     std::vector<std::string> Wrong;
-    const TNotifyEvent Paint = MainForm->OnPaint;
-    MainForm->OnPaint = [&](TObject* Sender) {
-        Paint(Sender);
-        HDC DC = MainForm->Canvas()->Handle();
+    const TPaintWatch Watch(*MainForm, [&](HDC DC) {
         GetClipBox(DC, &Painted);
         for (int Y = Band.top; Y < Band.bottom; ++Y)
             for (int X = Band.left; X < Band.right; ++X) {
@@ -108,7 +105,7 @@ TEST(PatternPaint, APartialRepaintPutsEachPatternRowOnItsOwnClientRow) {
                     Wrong.push_back("(" + std::to_string(X) + ", " + std::to_string(Y) + ") is " +
                                     std::to_string(Seen) + ", not " + std::to_string(Expected));
             }
-    };
+    });
     InvalidateRect(Form, &Band, FALSE);
     UpdateWindow(Form);
     EXPECT_TRUE(EqualRect(&Painted, &Band)) << "the repaint covered rows " << Painted.top << " to " << Painted.bottom;
