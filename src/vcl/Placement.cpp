@@ -1,5 +1,7 @@
 #include "Placement.h"
 
+#include <algorithm>
+
 TRect MaximizedBounds(const TRect& Monitor, const TRect& WorkArea, uint32_t Style, uint32_t ExStyle,
                       TFrameMeasure FrameOf) {
     const bool Captioned = (Style & WindowStyle::Caption) == WindowStyle::Caption;
@@ -10,4 +12,182 @@ TRect MaximizedBounds(const TRect& Monitor, const TRect& WorkArea, uint32_t Styl
     Area.Right += Frame.Right;
     Area.Bottom += Frame.Bottom;
     return Area;
+}
+
+namespace {
+
+int64_t Width(const TRect& R) { return static_cast<int64_t>(R.Right) - R.Left; }
+int64_t Height(const TRect& R) { return static_cast<int64_t>(R.Bottom) - R.Top; }
+
+int64_t Overlap(const TRect& A, const TRect& B) {
+    const int64_t X = std::min<int64_t>(A.Right, B.Right) - std::max<int64_t>(A.Left, B.Left);
+    const int64_t Y = std::min<int64_t>(A.Bottom, B.Bottom) - std::max<int64_t>(A.Top, B.Top);
+    return X > 0 && Y > 0 ? X * Y : 0;
+}
+
+// The square of the shortest distance between the two rectangles' areas (0 when they touch).
+int64_t Distance(const TRect& A, const TRect& B) {
+    const int64_t X =
+        std::max<int64_t>({0, static_cast<int64_t>(A.Left) - B.Right, static_cast<int64_t>(B.Left) - A.Right});
+    const int64_t Y =
+        std::max<int64_t>({0, static_cast<int64_t>(A.Top) - B.Bottom, static_cast<int64_t>(B.Top) - A.Bottom});
+    return X * X + Y * Y;
+}
+
+bool SameSize(const TRect& A, const TRect& B) { return Width(A) == Width(B) && Height(A) == Height(B); }
+
+bool SamePlace(const TRect& A, const TRect& B) { return A.Left == B.Left && A.Top == B.Top; }
+
+} // namespace
+
+size_t CoveredMonitor(const std::vector<TMonitor>& Monitors, const THome& Home) {
+    if (!Home.Id.empty())
+        for (size_t I = 0; I < Monitors.size(); ++I)
+            if (Monitors[I].Id == Home.Id)
+                return I;
+    // Nearest: more overlap wins, then less distance, then being the primary; the first listed
+    // keeps a full tie.
+    size_t Best = 0;
+    for (size_t I = 1; I < Monitors.size(); ++I) {
+        const TMonitor &Candidate = Monitors[I], &Held = Monitors[Best];
+        const int64_t CandidateOverlap = Overlap(Candidate.Bounds, Home.Last),
+                      HeldOverlap = Overlap(Held.Bounds, Home.Last);
+        if (CandidateOverlap != HeldOverlap) {
+            if (CandidateOverlap > HeldOverlap)
+                Best = I;
+            continue;
+        }
+        const int64_t CandidateDistance = Distance(Candidate.Bounds, Home.Last),
+                      HeldDistance = Distance(Held.Bounds, Home.Last);
+        if (CandidateDistance != HeldDistance) {
+            if (CandidateDistance < HeldDistance)
+                Best = I;
+            continue;
+        }
+        if (Candidate.Primary && !Held.Primary)
+            Best = I;
+    }
+    return Best;
+}
+
+size_t TMonitorHome::Follow(const std::vector<TMonitor>& Monitors, const TRect& Window) {
+    if (!FKnown) {
+        const size_t First = CoveredMonitor(Monitors, THome{"", Window});
+        FHome = {Monitors[First].Id, Monitors[First].Bounds};
+        FKnown = true;
+        return First;
+    }
+    const size_t Covered = CoveredMonitor(Monitors, FHome);
+    if (!FHome.Id.empty() && Monitors[Covered].Id == FHome.Id)
+        FHome.Last = Monitors[Covered].Bounds;
+    return Covered;
+}
+
+namespace {
+
+struct TShift {
+    int64_t X = 0, Y = 0;
+};
+
+bool operator==(const TShift& A, const TShift& B) { return A.X == B.X && A.Y == B.Y; }
+
+TShift ShiftBetween(const TRect& From, const TRect& To) {
+    return {static_cast<int64_t>(To.Left) - From.Left, static_cast<int64_t>(To.Top) - From.Top};
+}
+
+int64_t Length(const TShift& Shift) { return Shift.X * Shift.X + Shift.Y * Shift.Y; }
+
+} // namespace
+
+void TMonitorNames::Name(std::vector<TMonitor>& Monitors) {
+    constexpr size_t None = static_cast<size_t>(-1);
+    // Taken[N]: the index in FSeen whose name monitor N takes; Claimed[S]: FSeen[S] is taken.
+    std::vector<size_t> Taken(Monitors.size(), None);
+    std::vector<bool> Claimed(FSeen.size(), false);
+
+    // The shift of the whole layout: none, or the one that lines up the most monitors of the last
+    // layout with monitors of the same size in this one (a new primary moves every monitor alike).
+    // A tie keeps no shift, then the shorter.
+    const auto LinedUp = [&](const TShift& Shift) {
+        size_t Count = 0;
+        for (const TSeen& Seen : FSeen)
+            for (const TMonitor& Monitor : Monitors)
+                if (Seen.Present && SameSize(Seen.Bounds, Monitor.Bounds) &&
+                    ShiftBetween(Seen.Bounds, Monitor.Bounds) == Shift)
+                    ++Count;
+        return Count;
+    };
+    TShift Moved;
+    size_t MovedCount = LinedUp(Moved);
+    for (const TSeen& Seen : FSeen)
+        for (const TMonitor& Monitor : Monitors) {
+            const TShift Shift = ShiftBetween(Seen.Bounds, Monitor.Bounds);
+            if (!Seen.Present || !SameSize(Seen.Bounds, Monitor.Bounds) || Shift == Moved)
+                continue;
+            const size_t Count = LinedUp(Shift);
+            if (Count > MovedCount || (Count == MovedCount && !(Moved == TShift{}) && Length(Shift) < Length(Moved))) {
+                Moved = Shift;
+                MovedCount = Count;
+            }
+        }
+
+    // Pairs what is left by Fits, the pairs nearest each other (after the layout's shift) first.
+    const auto Pair = [&](bool Present, auto Fits) {
+        for (;;) {
+            size_t BestSeen = None, BestNew = None;
+            int64_t BestApart = 0;
+            for (size_t S = 0; S < FSeen.size(); ++S) {
+                if (Claimed[S] || FSeen[S].Present != Present)
+                    continue;
+                for (size_t N = 0; N < Monitors.size(); ++N) {
+                    if (Taken[N] != None || !Fits(FSeen[S].Bounds, Monitors[N].Bounds))
+                        continue;
+                    const TShift Off = ShiftBetween(FSeen[S].Bounds, Monitors[N].Bounds);
+                    const int64_t Apart = Length(TShift{Off.X - Moved.X, Off.Y - Moved.Y});
+                    if (BestSeen == None || Apart < BestApart) {
+                        BestSeen = S;
+                        BestNew = N;
+                        BestApart = Apart;
+                    }
+                }
+            }
+            if (BestSeen == None)
+                return;
+            Claimed[BestSeen] = true;
+            Taken[BestNew] = BestSeen;
+        }
+    };
+    const auto MovedAlong = [&](const TRect& Was, const TRect& Is) { return ShiftBetween(Was, Is) == Moved; };
+    // The monitors of the last layout: lined up by the shift; then of the same size (one moved, or
+    // the layout around it changed); then at the same place, after the shift or where it was (its
+    // mode changed, its top-left corner kept).
+    Pair(true, [&](const TRect& Was, const TRect& Is) { return SameSize(Was, Is) && MovedAlong(Was, Is); });
+    Pair(true, [&](const TRect& Was, const TRect& Is) { return SameSize(Was, Is); });
+    Pair(true, MovedAlong);
+    Pair(true, [&](const TRect& Was, const TRect& Is) { return SamePlace(Was, Is); });
+    // Monitors seen before that: back at a size they had.
+    Pair(false, [&](const TRect& Was, const TRect& Is) { return SameSize(Was, Is); });
+
+    for (TSeen& Seen : FSeen)
+        Seen.Present = false;
+    for (size_t N = 0; N < Monitors.size(); ++N) {
+        if (Taken[N] == None) {
+            FSeen.push_back({"#" + std::to_string(++FNext), {}, false});
+            Taken[N] = FSeen.size() - 1;
+        }
+        TSeen& Seen = FSeen[Taken[N]];
+        Seen.Bounds = Monitors[N].Bounds;
+        Seen.Present = true;
+        Monitors[N].Id = Seen.Id;
+    }
+    // Remembered, the monitors that went are few: the oldest is forgotten first.
+    size_t Gone = 0;
+    for (const TSeen& Seen : FSeen)
+        Gone += Seen.Present ? 0 : 1;
+    for (size_t S = 0; S < FSeen.size() && Gone > MaxGone;)
+        if (!FSeen[S].Present) {
+            FSeen.erase(FSeen.begin() + static_cast<std::ptrdiff_t>(S));
+            --Gone;
+        } else
+            ++S;
 }
