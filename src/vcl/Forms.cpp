@@ -28,10 +28,10 @@ TRect SystemFrame(uint32_t Style, uint32_t ExStyle) {
 }
 
 // Where the system puts the window maximized on Monitor.
-RECT MaximizedRect(HWND Wnd, const MONITORINFO& Monitor) {
-    const TRect Area = MaximizedBounds(FromRECT(Monitor.rcMonitor), FromRECT(Monitor.rcWork),
-                                       static_cast<DWORD>(GetWindowLongA(Wnd, GWL_STYLE)),
-                                       static_cast<DWORD>(GetWindowLongA(Wnd, GWL_EXSTYLE)), SystemFrame);
+RECT MaximizedRect(HWND Wnd, const TMonitor& Monitor) {
+    const TRect Area =
+        MaximizedBounds(Monitor.Bounds, Monitor.WorkArea, static_cast<DWORD>(GetWindowLongA(Wnd, GWL_STYLE)),
+                        static_cast<DWORD>(GetWindowLongA(Wnd, GWL_EXSTYLE)), SystemFrame);
     return {Area.Left, Area.Top, Area.Right, Area.Bottom};
 }
 
@@ -65,6 +65,57 @@ std::string_view StoredFormResource(const char* ClassName) {
     if (!Data)
         return {};
     return {static_cast<const char*>(Data), SizeofResource(MainInstance(), Resource)};
+}
+
+BOOL CALLBACK AddBounds(HMONITOR, HDC, LPRECT Bounds, LPARAM Layout) {
+    reinterpret_cast<std::vector<RECT>*>(Layout)->push_back(*Bounds);
+    return TRUE;
+}
+
+// Every monitor's rectangle, in the system's order. One question to the system, whatever the
+// number of monitors: under Wine each costs about as much as a round trip to its server.
+std::vector<RECT> MonitorLayout() {
+    std::vector<RECT> Layout;
+    EnumDisplayMonitors(nullptr, nullptr, AddBounds, reinterpret_cast<LPARAM>(&Layout));
+    return Layout;
+}
+
+bool SameLayout(const std::vector<RECT>& A, const std::vector<RECT>& B) {
+    if (A.size() != B.size())
+        return false;
+    for (size_t I = 0; I < A.size(); ++I)
+        if (!EqualRect(&A[I], &B[I]))
+            return false;
+    return true;
+}
+
+BOOL CALLBACK AddMonitor(HMONITOR Handle, HDC, LPRECT, LPARAM Monitors) {
+    MONITORINFOEXA Info{};
+    Info.cbSize = sizeof Info;
+    if (!GetMonitorInfoA(Handle, &Info))
+        return TRUE;
+    TMonitor Monitor;
+    Monitor.Bounds = FromRECT(Info.rcMonitor);
+    Monitor.WorkArea = FromRECT(Info.rcWork);
+    Monitor.Primary = (Info.dwFlags & MONITORINFOF_PRIMARY) != 0;
+    // The monitor's device interface path names the monitor on its connector; where the system
+    // has none, the display device's name stands in.
+    DISPLAY_DEVICEA Device{};
+    Device.cb = sizeof Device;
+    Monitor.Id = EnumDisplayDevicesA(Info.szDevice, 0, &Device, EDD_GET_DEVICE_INTERFACE_NAME) && Device.DeviceID[0]
+                     ? Device.DeviceID
+                     : Info.szDevice;
+    reinterpret_cast<std::vector<TMonitor>*>(Monitors)->push_back(Monitor);
+    return TRUE;
+}
+
+// Wine names monitors by their place in its list, the primary first: measured on Wine 8 and 10, a
+// monitor's device name, device interface path and display-configuration target pass to another
+// monitor when one goes, and on Wine 8 also when the primary changes. There the names that follow
+// the monitors are made from their sizes and places instead (TMonitorNames).
+bool MonitorNamesGoByPlace() {
+    static const bool Wine = GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+    return Wine;
 }
 
 struct TPaintScope {
@@ -252,14 +303,20 @@ void TForm::ShowInState() {
 }
 
 void TForm::PlaceMaximized() {
-    // On the monitor nearest to the window: the one it lies on, or the one it lay closest to when
-    // its own has gone.
-    FPlacedMonitor = MonitorFromWindow(FHandle, MONITOR_DEFAULTTONEAREST);
-    FPlacedOn.cbSize = sizeof FPlacedOn;
-    GetMonitorInfoA(FPlacedMonitor, &FPlacedOn);
-    FPlacedRect = MaximizedRect(FHandle, FPlacedOn);
+    std::vector<TMonitor> Monitors;
+    EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&Monitors));
+    FPlacedLayout.clear();
+    for (const TMonitor& Monitor : Monitors)
+        FPlacedLayout.push_back({Monitor.Bounds.Left, Monitor.Bounds.Top, Monitor.Bounds.Right, Monitor.Bounds.Bottom});
     RECT Now{};
     GetWindowRect(FHandle, &Now);
+    if (Monitors.empty()) {
+        FPlacedRect = Now; // nothing to place it on: it stays, and is placed when monitors come
+        return;
+    }
+    if (MonitorNamesGoByPlace())
+        FNames.Name(Monitors);
+    FPlacedRect = MaximizedRect(FHandle, Monitors[FHome.Follow(Monitors, FromRECT(Now))]);
     if (EqualRect(&Now, &FPlacedRect))
         return; // nothing to move, and nothing uncovered to paint
     SetWindowPos(FHandle, nullptr, FPlacedRect.left, FPlacedRect.top, FPlacedRect.right - FPlacedRect.left,
@@ -269,18 +326,13 @@ void TForm::PlaceMaximized() {
 bool TForm::ShownMaximized() const { return FVisible && FWindowState == wsMaximized && FHandle && !IsIconic(FHandle); }
 
 bool TForm::PlacementHolds() const {
-    MONITORINFO Monitor{};
-    Monitor.cbSize = sizeof Monitor;
     RECT Now{};
-    return FPlacedMonitor && GetMonitorInfoA(FPlacedMonitor, &Monitor) &&
-           EqualRect(&Monitor.rcMonitor, &FPlacedOn.rcMonitor) && EqualRect(&Monitor.rcWork, &FPlacedOn.rcWork) &&
-           GetWindowRect(FHandle, &Now) && EqualRect(&Now, &FPlacedRect);
+    return GetWindowRect(FHandle, &Now) && EqualRect(&Now, &FPlacedRect) && SameLayout(MonitorLayout(), FPlacedLayout);
 }
 
 void TForm::FollowDisplay() {
-    // Under Wine every question about the monitors costs about 0.1 ms, so a call that may come at
-    // every tick asks one: is the monitor the form was placed on as it was, and the form still
-    // where it was put? Only if not is the nearest monitor looked up again.
+    // A call that may come at every tick asks the system one question about the monitors (their
+    // rectangles, all at once); only if the answer changed are they looked at in full.
     if (ShownMaximized() && !PlacementHolds())
         PlaceMaximized();
 }

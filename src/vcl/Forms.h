@@ -7,9 +7,11 @@
 #include "Classes.h"
 #include "Controls.h"
 #include "Graphics.h"
+#include "Placement.h"
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 enum TFormStyle { fsNormal, fsStayOnTop };
 enum TFormBorderStyle { bsNone, bsSizeable };
@@ -60,12 +62,13 @@ public:
     bool Visible() const { return FVisible; }
     void SetVisible(bool Value);
     // While hidden, this only records the state; every later show uses it. Shown maximized, the
-    // form follows its monitor: when the display changes it is placed again, on the monitor
-    // nearest to it.
+    // form covers its home, the monitor it was first shown maximized on, through every change of
+    // the display; while home is gone, the monitor nearest to where home last lay (TMonitorHome).
     TWindowState WindowState() const { return FWindowState; }
     void SetWindowState(TWindowState Value);
     // Places a shown maximized form again where the system puts a maximized window, on the monitor
-    // nearest to it, if it lies anywhere else; a hidden or minimized form waits for its next show.
+    // its home rule names, if the monitors or the form changed since it was placed; a hidden or
+    // minimized form waits for its next show.
     // The form does this itself whenever the system reports a change of the display (the monitors,
     // their modes, the work area, the DPI); a change reported by no message (Wine sends none for
     // one made outside it) is caught by calling this as often as it must be.
@@ -111,11 +114,11 @@ private:
     void ScaleForDisplay();
     // Shows the window in the state WindowState names, without activating it.
     void ShowInState();
-    // Puts the window where the system puts a maximized one, on the monitor nearest to it, and
-    // remembers where that was.
+    // Puts the window where the system puts a maximized one, on the monitor its home rule names,
+    // and remembers the monitors and the place.
     void PlaceMaximized();
     bool ShownMaximized() const;
-    // The monitor the window was last placed on is unchanged, and the window lies where it was put.
+    // The monitors are as they were when the window was placed, and it lies where it was put.
     bool PlacementHolds() const;
 
     HWND FHandle = nullptr;
@@ -124,7 +127,9 @@ private:
     TWindowState FWindowState = wsNormal;
     TFormStyle FFormStyle = fsNormal;
     TFormBorderStyle FBorderStyle = bsSizeable;
-    HMONITOR FPlacedMonitor = nullptr;
-    MONITORINFO FPlacedOn{};
+    TMonitorHome FHome;
+    TMonitorNames FNames;
+    // Every monitor's rectangle, in the system's order, when the window was last placed.
+    std::vector<RECT> FPlacedLayout;
     RECT FPlacedRect{};
 };

@@ -1,34 +1,19 @@
 // Which monitor the overlay covers, over layouts and changes made at random: any number of monitors
 // up to four, any sizes, any arrangement, the primary anywhere, changed in any order. The seed is
 // printed; ROWVEIL_SEED=N replays a run, and a failure names the step and the layout.
+#include "Desk.h"
 #include "Placement.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <random>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-// A monitor as it is on the desk: its own name, its mode and its place in the arrangement (the
-// desktop's coordinates put the primary's top-left corner at the origin).
-struct TPhysical {
-    int Name = 0;
-    int Width = 0, Height = 0;
-    int X = 0, Y = 0;
-    bool On = true;
-    TRect Area() const { return {X, Y, X + Width, Y + Height}; }
-};
-
-bool Overlaps(const TRect& A, const TRect& B) {
-    return std::max(A.Left, B.Left) < std::min(A.Right, B.Right) &&
-           std::max(A.Top, B.Top) < std::min(A.Bottom, B.Bottom);
-}
 
 long long OverlapArea(const TRect& A, const TRect& B) {
     const long long X = std::min(A.Right, B.Right) - std::max(A.Left, B.Left);
@@ -42,205 +27,45 @@ std::string Text(const TRect& R) {
     return Out.str();
 }
 
-unsigned Seed() {
-    if (const char* Given = std::getenv("ROWVEIL_SEED"))
-        return static_cast<unsigned>(std::strtoul(Given, nullptr, 10));
-    return std::random_device{}();
-}
-
-// Desks changed one step at a time, at random.
-class TDesk {
-public:
-    explicit TDesk(unsigned Seed, bool DistinctSizes) : FRandom(Seed), FDistinct(DistinctSizes) {
-        const int Count = Pick(1, 4);
-        for (int I = 0; I < Count; ++I)
-            AddMonitor();
-        FPrimary = FMonitors[static_cast<size_t>(Pick(0, Count - 1))].Name;
-    }
-
-    // One change: a mode, a monitor moved, switched off or on, the primary moved, a new monitor.
-    // Returns what it did.
-    std::string Change() {
-        for (;;) {
-            TPhysical& Some = FMonitors[static_cast<size_t>(Pick(0, static_cast<int>(FMonitors.size()) - 1))];
-            switch (Pick(0, 5)) {
-            case 0: { // a new mode, the top-left corner kept
-                const TPhysical Was = Some;
-                if (!Some.On)
-                    break;
-                NewSize(Some);
-                if (Fits(Some))
-                    return Describe("mode", Some);
-                Some = Was;
-                break;
-            }
-            case 1: // moved beside another
-                if (Some.On && OnCount() > 1 && Attach(Some))
-                    return Describe("moved", Some);
-                break;
-            case 2: // switched off; the primary passes to another
-                if (Some.On && OnCount() > 1) {
-                    Some.On = false;
-                    if (FPrimary == Some.Name)
-                        FPrimary = AnyOn();
-                    return Describe("off", Some);
-                }
-                break;
-            case 3: // switched on again, at the mode it had or (unless sizes stay apart) another
-                if (!Some.On) {
-                    if (!FDistinct && Pick(0, 2) == 0)
-                        NewSize(Some);
-                    Some.On = true;
-                    if (Attach(Some))
-                        return Describe("on", Some);
-                    Some.On = false;
-                }
-                break;
-            case 4: // the primary moved to it
-                if (Some.On && Some.Name != FPrimary) {
-                    FPrimary = Some.Name;
-                    return Describe("primary", Some);
-                }
-                break;
-            default:
-                if (FMonitors.size() < 4) {
-                    AddMonitor();
-                    return Describe("added", FMonitors.back());
-                }
-            }
-        }
-    }
-
-    // The monitors as the system lists them, in desktop coordinates, in an order of its own.
-    std::vector<TMonitor> Listed(bool Shuffled) {
-        const TPhysical& Primary = Find(FPrimary);
-        std::vector<TMonitor> Listed;
-        for (const TPhysical& Monitor : FMonitors) {
-            if (!Monitor.On)
-                continue;
-            TMonitor Seen;
-            Seen.Bounds = {Monitor.X - Primary.X, Monitor.Y - Primary.Y, Monitor.X + Monitor.Width - Primary.X,
-                           Monitor.Y + Monitor.Height - Primary.Y};
-            Seen.WorkArea = Seen.Bounds;
-            Seen.WorkArea.Bottom -= 40; // a panel along the foot
-            Seen.Primary = Monitor.Name == FPrimary;
-            Seen.Id = "M" + std::to_string(Monitor.Name);
-            Listed.push_back(Seen);
-        }
-        if (Shuffled)
-            std::shuffle(Listed.begin(), Listed.end(), FRandom);
-        return Listed;
-    }
-
-    const TPhysical& Find(int Name) const {
-        return *std::find_if(FMonitors.begin(), FMonitors.end(), [&](const TPhysical& M) { return M.Name == Name; });
-    }
-
-    // A window at the system's default place, somewhere on one monitor that is on.
-    TRect SomeWindowOn(int& Name) {
-        std::vector<TMonitor> Now = Listed(false);
-        const TMonitor& On = Now[static_cast<size_t>(Pick(0, static_cast<int>(Now.size()) - 1))];
-        Name = std::stoi(On.Id.substr(1));
-        const int Left = On.Bounds.Left + Pick(0, 100), Top = On.Bounds.Top + Pick(0, 100);
-        return {Left, Top, Left + 320, Top + 200};
-    }
-
-    std::string Layout() {
-        std::string Text_;
-        for (const TMonitor& Monitor : Listed(false))
-            Text_ += Monitor.Id + " " + Text(Monitor.Bounds) + (Monitor.Primary ? " primary" : "") + "; ";
-        return Text_;
-    }
-
-private:
-    int Pick(int Low, int High) { return std::uniform_int_distribution<int>(Low, High)(FRandom); }
-
-    void NewSize(TPhysical& Monitor) {
-        // Half the time a common mode, so that equal sizes meet; else any from 640x480 to 7680x4320.
+// Any mode from 640x480 to 7680x4320, half the time a common one, so that equal sizes meet. With
+// Distinct, never a size the desk had before.
+TDesk::TModes AnyModes(bool Distinct) {
+    auto Used = std::make_shared<std::vector<std::pair<int, int>>>();
+    return [Distinct, Used](int, TDesk::TRandom& Random) {
         static const int Common[][2] = {{640, 480},   {1024, 768},  {1280, 1024}, {1600, 900},
                                         {1920, 1080}, {2560, 1440}, {3840, 2160}, {7680, 4320}};
+        const auto Pick = [&](int Low, int High) { return std::uniform_int_distribution<int>(Low, High)(Random); };
         for (;;) {
+            std::pair<int, int> Mode;
             if (Pick(0, 1)) {
-                const auto& Mode = Common[Pick(0, 7)];
-                Monitor.Width = Mode[0];
-                Monitor.Height = Mode[1];
+                const auto& Some = Common[Pick(0, 7)];
+                Mode = {Some[0], Some[1]};
             } else {
-                Monitor.Width = Pick(640, 7680);
-                Monitor.Height = Pick(480, 4320);
+                Mode = {Pick(640, 7680), Pick(480, 4320)};
             }
-            if (!FDistinct ||
-                std::find(FSizes.begin(), FSizes.end(), std::make_pair(Monitor.Width, Monitor.Height)) == FSizes.end())
-                break;
-        }
-        FSizes.emplace_back(Monitor.Width, Monitor.Height);
-    }
-
-    void AddMonitor() {
-        TPhysical Monitor;
-        Monitor.Name = ++FNames;
-        NewSize(Monitor);
-        FMonitors.push_back(Monitor);
-        if (OnCount() == 1 || !Attach(FMonitors.back()))
-            FMonitors.back().On = OnCount() == 1;
-    }
-
-    // Puts Monitor beside another monitor that is on, touching it along a side, overlapping none.
-    bool Attach(TPhysical& Monitor) {
-        for (int Try = 0; Try < 50; ++Try) {
-            const TPhysical& Other = FMonitors[static_cast<size_t>(Pick(0, static_cast<int>(FMonitors.size()) - 1))];
-            if (!Other.On || Other.Name == Monitor.Name)
+            if (Distinct && std::find(Used->begin(), Used->end(), Mode) != Used->end())
                 continue;
-            switch (Pick(0, 3)) {
-            case 0:
-                Monitor.X = Other.X - Monitor.Width;
-                Monitor.Y = Other.Y + Pick(-Monitor.Height + 1, Other.Height - 1);
-                break;
-            case 1:
-                Monitor.X = Other.X + Other.Width;
-                Monitor.Y = Other.Y + Pick(-Monitor.Height + 1, Other.Height - 1);
-                break;
-            case 2:
-                Monitor.Y = Other.Y - Monitor.Height;
-                Monitor.X = Other.X + Pick(-Monitor.Width + 1, Other.Width - 1);
-                break;
-            default:
-                Monitor.Y = Other.Y + Other.Height;
-                Monitor.X = Other.X + Pick(-Monitor.Width + 1, Other.Width - 1);
-            }
-            if (Fits(Monitor))
-                return true;
+            Used->push_back(Mode);
+            return Mode;
         }
-        return false;
-    }
+    };
+}
 
-    bool Fits(const TPhysical& Monitor) const {
-        for (const TPhysical& Other : FMonitors)
-            if (Other.On && Other.Name != Monitor.Name && Overlaps(Other.Area(), Monitor.Area()))
-                return false;
-        return true;
-    }
+// The desk's monitors in an order of their own, as a system may list them.
+std::vector<TMonitor> Shuffled(TDesk& Desk) {
+    std::vector<TMonitor> Listed = Desk.Listed();
+    std::shuffle(Listed.begin(), Listed.end(), Desk.Random());
+    return Listed;
+}
 
-    int OnCount() const {
-        return static_cast<int>(
-            std::count_if(FMonitors.begin(), FMonitors.end(), [](const TPhysical& M) { return M.On; }));
-    }
-
-    int AnyOn() const {
-        return std::find_if(FMonitors.begin(), FMonitors.end(), [](const TPhysical& M) { return M.On; })->Name;
-    }
-
-    std::string Describe(const char* What, const TPhysical& Monitor) const {
-        return std::string(What) + " M" + std::to_string(Monitor.Name) + " (" + std::to_string(Monitor.Width) + "x" +
-               std::to_string(Monitor.Height) + ")";
-    }
-
-    std::mt19937 FRandom;
-    bool FDistinct;
-    std::vector<TPhysical> FMonitors;
-    std::vector<std::pair<int, int>> FSizes;
-    int FPrimary = 0;
-    int FNames = 0;
-};
+// A window at the system's default place, on one of the monitors; Number is that monitor's.
+TRect SomeWindowOn(TDesk& Desk, int& Number) {
+    const std::vector<TMonitor> Now = Desk.Listed();
+    const TMonitor& On = Now[static_cast<size_t>(Desk.Pick(0, static_cast<int>(Now.size()) - 1))];
+    Number = std::stoi(On.Id.substr(1));
+    const int Left = On.Bounds.Left + Desk.Pick(0, 100), Top = On.Bounds.Top + Desk.Pick(0, 100);
+    return {Left, Top, Left + 320, Top + 200};
+}
 
 TRect NoFrame(uint32_t, uint32_t) { return {}; }
 
@@ -250,20 +75,20 @@ constexpr int Layouts = 2000, Steps = 12;
 // home whenever home is there; when home is gone, no monitor overlaps where home last lay more;
 // the overlay placed there lies on that monitor.
 TEST(HomeMonitor, HoldsOverGeneratedLayouts) {
-    const unsigned First = Seed();
+    const unsigned First = GeneratedSeed();
     std::printf("seed %u (ROWVEIL_SEED=%u replays it)\n", First, First);
     for (unsigned Run = 0; Run < Layouts; ++Run) {
         const unsigned RunSeed = First + Run;
-        TDesk Desk(RunSeed, false);
+        TDesk Desk(RunSeed, AnyModes(false), {});
         int Home = 0;
-        const TRect Window = Desk.SomeWindowOn(Home);
+        const TRect Window = SomeWindowOn(Desk, Home);
         TMonitorHome Rule;
         TRect HomeLast{};
         std::string Trail = "start: " + Desk.Layout();
         for (int Step = 0; Step <= Steps; ++Step) {
             if (Step > 0)
                 Trail += "\n  step " + std::to_string(Step) + ": " + Desk.Change() + " -> " + Desk.Layout();
-            const std::vector<TMonitor> Monitors = Desk.Listed(true);
+            const std::vector<TMonitor> Monitors = Shuffled(Desk);
             const size_t Chosen = Rule.Follow(Monitors, Window);
             const std::string Where = "seed " + std::to_string(RunSeed) + ", step " + std::to_string(Step) +
                                       ", home M" + std::to_string(Home) + "\n  " + Trail;
@@ -291,18 +116,20 @@ TEST(HomeMonitor, HoldsOverGeneratedLayouts) {
 // The names that stand in for the system's where it has none that last: over changes one at a
 // time, with every mode on the desk a size of its own, each monitor keeps the name it got first.
 TEST(MonitorNames, FollowTheMonitorsOverGeneratedChanges) {
-    const unsigned First = Seed();
+    const unsigned First = GeneratedSeed();
     std::printf("seed %u (ROWVEIL_SEED=%u replays it)\n", First, First);
     for (unsigned Run = 0; Run < Layouts; ++Run) {
         const unsigned RunSeed = First + Run;
-        TDesk Desk(RunSeed, true);
+        TDesk::TLimits Limits;
+        Limits.OnInAnotherMode = false;
+        TDesk Desk(RunSeed, AnyModes(true), Limits);
         TMonitorNames Names;
         std::vector<std::pair<std::string, std::string>> Known; // physical name, given name
         std::string Trail = "start: " + Desk.Layout();
         for (int Step = 0; Step <= Steps; ++Step) {
             if (Step > 0)
                 Trail += "\n  step " + std::to_string(Step) + ": " + Desk.Change() + " -> " + Desk.Layout();
-            std::vector<TMonitor> Monitors = Desk.Listed(true);
+            std::vector<TMonitor> Monitors = Shuffled(Desk);
             std::vector<std::string> Physical;
             for (TMonitor& Monitor : Monitors) {
                 Physical.push_back(Monitor.Id);
