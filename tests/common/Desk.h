@@ -23,6 +23,26 @@ struct TPhysical {
     TRect Area() const { return {X, Y, X + Width, Y + Height}; }
 };
 
+// The monitors that are on, in desktop coordinates, named "M<number>", in the order given.
+inline std::vector<TMonitor> ListedOf(const std::vector<TPhysical>& Monitors, int PrimaryNumber) {
+    const TPhysical& Primary =
+        *std::find_if(Monitors.begin(), Monitors.end(), [&](const TPhysical& M) { return M.Number == PrimaryNumber; });
+    std::vector<TMonitor> Listed;
+    for (const TPhysical& Monitor : Monitors) {
+        if (!Monitor.On)
+            continue;
+        TMonitor Seen;
+        Seen.Bounds = {Monitor.X - Primary.X, Monitor.Y - Primary.Y, Monitor.X + Monitor.Width - Primary.X,
+                       Monitor.Y + Monitor.Height - Primary.Y};
+        Seen.WorkArea = Seen.Bounds;
+        Seen.WorkArea.Bottom -= 40; // a panel along the foot
+        Seen.Primary = Monitor.Number == PrimaryNumber;
+        Seen.Id = "M" + std::to_string(Monitor.Number);
+        Listed.push_back(Seen);
+    }
+    return Listed;
+}
+
 // The seed a run of generated cases starts from: ROWVEIL_SEED when set (a replay), else a fresh one.
 inline unsigned GeneratedSeed() {
     if (const char* Given = std::getenv("ROWVEIL_SEED"))
@@ -110,23 +130,7 @@ public:
     }
 
     // The monitors that are on, in desktop coordinates, named "M<number>", in the desk's order.
-    std::vector<TMonitor> Listed() const {
-        const TPhysical& Primary = Find(FPrimary);
-        std::vector<TMonitor> Listed;
-        for (const TPhysical& Monitor : FMonitors) {
-            if (!Monitor.On)
-                continue;
-            TMonitor Seen;
-            Seen.Bounds = {Monitor.X - Primary.X, Monitor.Y - Primary.Y, Monitor.X + Monitor.Width - Primary.X,
-                           Monitor.Y + Monitor.Height - Primary.Y};
-            Seen.WorkArea = Seen.Bounds;
-            Seen.WorkArea.Bottom -= 40; // a panel along the foot
-            Seen.Primary = Monitor.Number == FPrimary;
-            Seen.Id = "M" + std::to_string(Monitor.Number);
-            Listed.push_back(Seen);
-        }
-        return Listed;
-    }
+    std::vector<TMonitor> Listed() const { return ListedOf(FMonitors, FPrimary); }
 
     std::string Layout() const {
         std::string Text;

@@ -38,11 +38,27 @@ RECT PrimaryMonitor() {
     return Info.rcMonitor;
 }
 
-bool SetLayout(const std::string& Action, const std::string& Argument) {
-    std::string Script = LayoutScript(), Act = Action, Arg = Argument;
-    std::vector<char*> Argv{&Script[0], &Act[0]};
-    if (!Arg.empty())
-        Argv.push_back(&Arg[0]);
+namespace {
+
+bool RunLayoutScript(std::vector<std::string> Arguments) {
+    std::vector<char*> Argv;
+    for (std::string& Argument : Arguments)
+        Argv.push_back(&Argument[0]);
     Argv.push_back(nullptr);
     return UnixSpawn()(Argv.data(), 1) == 0;
+}
+
+} // namespace
+
+bool SetLayout(const std::string& Action, const std::string& Argument) {
+    std::vector<std::string> Arguments{LayoutScript(), Action};
+    if (!Argument.empty())
+        Arguments.push_back(Argument);
+    return RunLayoutScript(Arguments);
+}
+
+bool ApplyLayout(const std::vector<std::string>& XrandrArguments) {
+    std::vector<std::string> Arguments{LayoutScript(), "apply"};
+    Arguments.insert(Arguments.end(), XrandrArguments.begin(), XrandrArguments.end());
+    return RunLayoutScript(Arguments);
 }

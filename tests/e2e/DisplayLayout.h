@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 // Why the display cannot be changed from here (not under Wine, or not on that display), or empty
 // when it can.
@@ -13,6 +14,8 @@ std::string WhyNoChangeableDisplay();
 // Runs the layout script with Action (and its argument; see scripts/lib/display-layout): the X
 // server shows the new layout when this returns true; Wine reports it a little later.
 bool SetLayout(const std::string& Action, const std::string& Argument = "");
+// Runs the layout script's "apply" with these xrandr arguments.
+bool ApplyLayout(const std::vector<std::string>& XrandrArguments);
 
 // The primary monitor's rectangle as the system reports it now.
 RECT PrimaryMonitor();

@@ -1,0 +1,277 @@
+// The overlay on a display changed as users change theirs, in any order: up to four monitors,
+// modes from the driver's list, monitors moved left, right, above and below, switched off and on,
+// the primary moved. After each change the real exe must cover exactly the monitor its home rule
+// names (its home while home is there, else the one nearest to where home last lay), without ever
+// taking the keyboard from the program in the foreground. The generated sequence starts from a
+// fresh seed each run (printed; ROWVEIL_SEED=N replays it) and takes ROWVEIL_DISPLAY_STEPS steps
+// (30 by default; scripts/display-search runs longer ones). The changes users reported as going
+// wrong are fixed rows beside it.
+#include "Desk.h"
+#include "DisplayLayout.h"
+#include "FakeDwm.h"
+#include "Overlay.h"
+#include "WindowThread.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Each output has modes of its own, and a monitor switched on again comes back in the mode it had:
+// where the system's names go by place (Wine), a monitor is known again by its size, so two
+// monitors of one size that trade places in a single change, or a monitor back in another mode,
+// cannot be told from others (the host tier checks monitors of equal sizes where that can be told).
+const std::vector<std::pair<int, int>> OutputModes[] = {
+    {{1920, 1080}, {1600, 900}, {1024, 768}, {2560, 1440}},
+    {{1280, 1024}, {1680, 1050}, {1400, 1050}},
+    {{1368, 768}, {1280, 800}, {1152, 864}},
+    {{1280, 720}, {1920, 1200}, {800, 600}},
+};
+constexpr int Outputs = 4;
+
+std::string OutputName(int Number) { return "DUMMY" + std::to_string(Number - 1); }
+
+std::string Text(const TRect& R) {
+    return std::to_string(R.Left) + "," + std::to_string(R.Top) + " - " + std::to_string(R.Right) + "," +
+           std::to_string(R.Bottom);
+}
+
+// The xrandr arguments that set this layout, every output named (the unused ones off), placed so
+// that the arrangement starts at the server's origin.
+std::vector<std::string> XrandrArguments(const std::vector<TPhysical>& Monitors, int Primary) {
+    int Left = 0, Top = 0;
+    bool Any = false;
+    for (const TPhysical& Monitor : Monitors)
+        if (Monitor.On) {
+            Left = Any ? std::min(Left, Monitor.X) : Monitor.X;
+            Top = Any ? std::min(Top, Monitor.Y) : Monitor.Y;
+            Any = true;
+        }
+    std::vector<std::string> Arguments;
+    for (int Number = 1; Number <= Outputs; ++Number) {
+        Arguments.insert(Arguments.end(), {"--output", OutputName(Number)});
+        const auto Monitor = std::find_if(Monitors.begin(), Monitors.end(),
+                                          [&](const TPhysical& M) { return M.Number == Number && M.On; });
+        if (Monitor == Monitors.end()) {
+            Arguments.push_back("--off");
+            continue;
+        }
+        Arguments.insert(Arguments.end(),
+                         {"--mode", std::to_string(Monitor->Width) + "x" + std::to_string(Monitor->Height), "--pos",
+                          std::to_string(Monitor->X - Left) + "x" + std::to_string(Monitor->Y - Top)});
+        if (Number == Primary)
+            Arguments.push_back("--primary");
+    }
+    return Arguments;
+}
+
+BOOL CALLBACK AddReported(HMONITOR Handle, HDC, LPRECT, LPARAM Param) {
+    MONITORINFO Info{};
+    Info.cbSize = sizeof Info;
+    GetMonitorInfoA(Handle, &Info);
+    reinterpret_cast<std::vector<std::string>*>(Param)->push_back(
+        Text({Info.rcMonitor.left, Info.rcMonitor.top, Info.rcMonitor.right, Info.rcMonitor.bottom}) +
+        ((Info.dwFlags & MONITORINFOF_PRIMARY) ? " primary" : ""));
+    return TRUE;
+}
+
+// The monitors as the system reports them now, and as a layout lists them: "l,t - r,b [primary]; ...",
+// sorted, so that the order of the list does not matter.
+std::string Reported() {
+    std::vector<std::string> Seen;
+    EnumDisplayMonitors(nullptr, nullptr, AddReported, reinterpret_cast<LPARAM>(&Seen));
+    std::sort(Seen.begin(), Seen.end());
+    std::string Joined;
+    for (const std::string& Monitor : Seen)
+        Joined += Monitor + "; ";
+    return Joined;
+}
+
+std::string Expected(const std::vector<TMonitor>& Listed) {
+    std::vector<std::string> Seen;
+    for (const TMonitor& Monitor : Listed)
+        Seen.push_back(Text(Monitor.Bounds) + (Monitor.Primary ? " primary" : ""));
+    std::sort(Seen.begin(), Seen.end());
+    std::string Joined;
+    for (const std::string& Monitor : Seen)
+        Joined += Monitor + "; ";
+    return Joined;
+}
+
+double Milliseconds(const LARGE_INTEGER& From) {
+    LARGE_INTEGER Now, Frequency;
+    QueryPerformanceCounter(&Now);
+    QueryPerformanceFrequency(&Frequency);
+    return 1000.0 * static_cast<double>(Now.QuadPart - From.QuadPart) / static_cast<double>(Frequency.QuadPart);
+}
+
+// A layout of the outputs: which are on, their modes and places, and the primary.
+struct TLayout {
+    std::vector<TPhysical> Monitors;
+    int Primary;
+};
+
+class DisplaySequence : public testing::Test {
+protected:
+    TFakeDwm Dwm;
+    std::optional<TTextBox> Box; // the user's program, in the foreground throughout
+    std::optional<TOverlayProcess> Overlay;
+    HWND Form = nullptr;
+    TMonitorHome Rule; // the rule, over the monitors by their own names
+    bool Changed = false;
+    std::string Trail;
+
+    void SetUp() override {
+        const std::string Why = WhyNoChangeableDisplay();
+        if (!Why.empty())
+            GTEST_SKIP() << Why;
+    }
+
+    // The layout this test found, also when it failed, and reported by the system before the next
+    // test starts.
+    void TearDown() override {
+        Overlay.reset();
+        if (Changed) {
+            EXPECT_TRUE(SetLayout("right") &&
+                        WaitFor([] { return Reported() == "0,0 - 1920,1080 primary; 1920,0 - 3200,1024; "; }))
+                << "the display was not set back; the system reports " << Reported();
+        }
+    }
+
+    // Sets Layout and waits until the system reports it; the moment it does in Reported.
+    void Apply(const TLayout& Layout, LARGE_INTEGER& ReportedAt) {
+        Changed = true;
+        const std::string Want = Expected(ListedOf(Layout.Monitors, Layout.Primary));
+        ASSERT_TRUE(ApplyLayout(XrandrArguments(Layout.Monitors, Layout.Primary))) << "xrandr refused it; " << Trail;
+        ASSERT_TRUE(WaitFor([&] { return Reported() == Want; }))
+            << "the system reports " << Reported() << "not " << Want << "; " << Trail;
+        QueryPerformanceCounter(&ReportedAt);
+    }
+
+    // The first layout, then the overlay started on it: it covers the primary, where it opens.
+    void Start(const TLayout& Layout) {
+        LARGE_INTEGER ReportedAt;
+        Trail = "start: " + Expected(ListedOf(Layout.Monitors, Layout.Primary));
+        Apply(Layout, ReportedAt);
+        if (HasFatalFailure())
+            return;
+        Box.emplace();
+        Overlay.emplace();
+        Form = Overlay->WaitForWindow("TMainForm");
+        ASSERT_NE(Form, nullptr);
+        const std::vector<TMonitor> Listed = ListedOf(Layout.Monitors, Layout.Primary);
+        const TMonitor& Primary =
+            *std::find_if(Listed.begin(), Listed.end(), [](const TMonitor& M) { return M.Primary; });
+        Rule.Follow(Listed, Primary.Bounds);
+        ExpectCovers(Primary, ReportedAt, "start");
+    }
+
+    // One change: the overlay covers the monitor the rule names, never taking the keyboard.
+    void Step(const TLayout& Layout, const std::string& What) {
+        Trail += "\n  " + What + " -> " + Expected(ListedOf(Layout.Monitors, Layout.Primary));
+        LARGE_INTEGER ReportedAt;
+        Apply(Layout, ReportedAt);
+        if (HasFatalFailure())
+            return;
+        const std::vector<TMonitor> Listed = ListedOf(Layout.Monitors, Layout.Primary);
+        ExpectCovers(Listed[Rule.Follow(Listed, {})], ReportedAt, What);
+    }
+
+    void ExpectCovers(const TMonitor& Monitor, const LARGE_INTEGER& ReportedAt, const std::string& What) {
+        const RECT Want{Monitor.Bounds.Left, Monitor.Bounds.Top, Monitor.Bounds.Right, Monitor.Bounds.Bottom};
+        const auto Covers = [&] {
+            RECT Window;
+            return GetWindowRect(Form, &Window) && EqualRect(&Window, &Want) && IsWindowVisible(Form);
+        };
+        const bool KeptTheKeyboard = HoldsWhileWaiting([&] { return TTextBox::Foreground() == Box->Handle(); }, Covers);
+        const double After = Milliseconds(ReportedAt);
+        RECT Window{};
+        GetWindowRect(Form, &Window);
+        ASSERT_TRUE(Covers()) << "after " << What << " the overlay lies at "
+                              << Text({Window.left, Window.top, Window.right, Window.bottom}) << ", not on "
+                              << Monitor.Id << " " << Text(Monitor.Bounds) << "; " << Trail;
+        ASSERT_TRUE(KeptTheKeyboard) << "after " << What << " the foreground went to " << TTextBox::Foreground() << "; "
+                                     << Trail;
+        std::printf("%s: covers %s %.0f ms after the system reported it\n", What.c_str(), Monitor.Id.c_str(), After);
+    }
+};
+
+TDesk::TModes ModesOfTheOutputs() {
+    return [](int Number, TDesk::TRandom& Random) {
+        const auto& Modes = OutputModes[Number - 1];
+        return Modes[std::uniform_int_distribution<size_t>(0, Modes.size() - 1)(Random)];
+    };
+}
+
+TEST_F(DisplaySequence, Generated) {
+    const unsigned Seed = GeneratedSeed();
+    const char* StepsText = std::getenv("ROWVEIL_DISPLAY_STEPS");
+    const int Steps = StepsText ? std::atoi(StepsText) : 30;
+    std::printf("seed %u, %d steps (ROWVEIL_SEED=%u replays it)\n", Seed, Steps, Seed);
+    TDesk::TLimits Limits;
+    Limits.MaxMonitors = Outputs;
+    Limits.MaxWidth = 8192;
+    Limits.MaxHeight = 4096;
+    Limits.OnInAnotherMode = false;
+    TDesk Desk(Seed, ModesOfTheOutputs(), Limits);
+    Start({Desk.Monitors(), Desk.Primary()});
+    Trail = "seed " + std::to_string(Seed) + ", " + Trail;
+    for (int Number = 1; Number <= Steps && !HasFatalFailure(); ++Number) {
+        const std::string What = "step " + std::to_string(Number) + ": " + Desk.Change();
+        Step({Desk.Monitors(), Desk.Primary()}, What);
+    }
+}
+
+// The changes users found going wrong, from the display the tier starts with: the primary
+// 1920x1080 with a 1280x1024 monitor right of it.
+struct TFixedCase {
+    const char* Name;
+    std::vector<TLayout> Steps;
+};
+
+void PrintTo(const TFixedCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class DisplayFixed : public DisplaySequence, public testing::WithParamInterface<TFixedCase> {};
+
+TPhysical Output(int Number, int Width, int Height, int X, int Y, bool On = true) {
+    TPhysical Monitor;
+    Monitor.Number = Number;
+    Monitor.Width = Width;
+    Monitor.Height = Height;
+    Monitor.X = X;
+    Monitor.Y = Y;
+    Monitor.On = On;
+    return Monitor;
+}
+
+TEST_P(DisplayFixed, CoversTheMonitorTheRuleNames) {
+    const std::vector<TLayout>& Steps = GetParam().Steps;
+    Start(Steps.front());
+    for (size_t Number = 1; Number < Steps.size() && !HasFatalFailure(); ++Number)
+        Step(Steps[Number], "step " + std::to_string(Number));
+}
+
+const TPhysical Primary = Output(1, 1920, 1080, 0, 0), OtherRight = Output(2, 1280, 1024, 1920, 0);
+
+INSTANTIATE_TEST_SUITE_P(Display, DisplayFixed,
+                         testing::Values(
+                             // Shrunk this much, its old place overlaps the other monitor more than its own.
+                             TFixedCase{"PrimaryShrinksALot",
+                                        {{{Primary, OtherRight}, 1},
+                                         {{Output(1, 1024, 768, 0, 0), Output(2, 1280, 1024, 1024, 0)}, 1}}},
+                             // The origin moves to the new primary: the overlay stays on its own monitor.
+                             TFixedCase{"OtherMadePrimary", {{{Primary, OtherRight}, 1}, {{Primary, OtherRight}, 2}}},
+                             // Its own monitor off, then on again beside the other, which stays the primary.
+                             TFixedCase{"OwnMonitorOffThenOnBeside",
+                                        {{{Primary, OtherRight}, 1},
+                                         {{Output(1, 1920, 1080, 0, 0, false), Output(2, 1280, 1024, 0, 0)}, 2},
+                                         {{Output(1, 1920, 1080, 1280, 0), Output(2, 1280, 1024, 0, 0)}, 2}}}),
+                         [](const testing::TestParamInfo<TFixedCase>& Info) { return std::string(Info.param.Name); });
+
+} // namespace
