@@ -1,9 +1,8 @@
 // The baselines for the overlay's idle cost: a plain shown window with a 50 ms timer and a
-// message loop. Started as "baretimer dwm monitor" it also does at every tick the two things each
-// tick of the overlay must do, and nothing else: it asks the window manager's
-// DwmIsCompositionEnabled, bound as the overlay binds it (from the system folder), and asks once
-// after its monitor (no message reports every change of the display). That is the fair floor:
-// whatever the overlay spends beyond it is its own.
+// message loop. Started as "baretimer dwm" it also does at every tick the one thing each tick of
+// the overlay must do, and nothing else: it asks the window manager's DwmIsCompositionEnabled,
+// bound as the overlay binds it (from the system folder). That is the floor: whatever the overlay
+// spends beyond it, watching its monitors and its place on top included, is its own.
 #include "SystemLibrary.h"
 
 #include <windows.h>
@@ -16,18 +15,12 @@ namespace {
 using TDwmIsCompositionEnabled = HRESULT(WINAPI*)(BOOL*);
 TDwmIsCompositionEnabled Query = nullptr;
 BOOL Enabled = FALSE;
-HMONITOR Monitor = nullptr;
 
 LRESULT CALLBACK WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     switch (Msg) {
     case WM_TIMER:
         if (Query)
             Query(&Enabled);
-        if (Monitor) {
-            MONITORINFO Info{};
-            Info.cbSize = sizeof Info;
-            GetMonitorInfoA(Monitor, &Info);
-        }
         return 0;
     case WM_DESTROY:
         PostQuitMessage(0);
@@ -59,8 +52,6 @@ int WINAPI WinMain(HINSTANCE Instance, HINSTANCE, LPSTR CommandLine, int) {
     RegisterClassA(&Class);
     HWND Wnd = CreateWindowExA(0, "BareTimer", "Bare timer", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 320, 200, nullptr,
                                nullptr, Instance, nullptr);
-    if (std::strstr(CommandLine, "monitor"))
-        Monitor = MonitorFromWindow(Wnd, MONITOR_DEFAULTTONEAREST);
     SetTimer(Wnd, 1, 50, nullptr);
     MSG Msg;
     while (GetMessageA(&Msg, nullptr, 0, 0) > 0)

@@ -55,7 +55,7 @@ int main() {
     if (!Within(30000, [&] { return (Form = FindWindowA("TMainForm", nullptr)) && Covers(Form, Start); }))
         std::printf("the overlay did not come up on the primary monitor\n");
 
-    std::vector<double> Reported, Fitted;
+    std::vector<double> Reported, Fitted, FromChange;
     int Missed = 0;
     for (int Run = 0; Form && Run < Runs; ++Run) {
         const bool Back = Run % 2 == 1;
@@ -74,9 +74,10 @@ int main() {
         }
         const double Seen = NowMilliseconds();
         Reported.push_back(Seen - Changed);
-        if (Within(10000, [&] { return Covers(Form, Mode); }))
+        if (Within(10000, [&] { return Covers(Form, Mode); })) {
             Fitted.push_back(NowMilliseconds() - Seen);
-        else
+            FromChange.push_back(NowMilliseconds() - Changed);
+        } else
             ++Missed;
     }
     SetLayout("right");
@@ -93,6 +94,9 @@ int main() {
         std::printf("the overlay covers its monitor again: median %.0f ms, at most %.0f ms after the system reported "
                     "it (target: within one 50 ms tick)\n",
                     Median(Fitted), *std::max_element(Fitted.begin(), Fitted.end()));
+    if (!FromChange.empty())
+        std::printf("from the server's change to covering again: median %.0f ms, at most %.0f ms\n", Median(FromChange),
+                    *std::max_element(FromChange.begin(), FromChange.end()));
     if (Missed)
         std::printf("the overlay never fitted within 10 s after %d of the changes\n", Missed);
     return 0;
