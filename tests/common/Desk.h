@@ -45,7 +45,7 @@ inline std::vector<TMonitor> ListedOf(const std::vector<TPhysical>& Monitors, in
 
 // The seed a run of generated cases starts from: ROWVEIL_SEED when set (a replay), else a fresh one.
 inline unsigned GeneratedSeed() {
-    if (const char* Given = std::getenv("ROWVEIL_SEED"))
+    if (const char* Given = std::getenv("ROWVEIL_SEED"); Given && *Given)
         return static_cast<unsigned>(std::strtoul(Given, nullptr, 10));
     return std::random_device{}();
 }

@@ -212,7 +212,7 @@ TDesk::TModes ModesOfTheOutputs() {
 TEST_F(DisplaySequence, Generated) {
     const unsigned Seed = GeneratedSeed();
     const char* StepsText = std::getenv("ROWVEIL_DISPLAY_STEPS");
-    const int Steps = StepsText ? std::atoi(StepsText) : 30;
+    const int Steps = StepsText && *StepsText ? std::atoi(StepsText) : 30;
     std::printf("seed %u, %d steps (ROWVEIL_SEED=%u replays it)\n", Seed, Steps, Seed);
     TDesk::TLimits Limits;
     Limits.MaxMonitors = Outputs;
