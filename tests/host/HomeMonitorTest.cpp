@@ -211,6 +211,11 @@ INSTANTIATE_TEST_SUITE_P(
             {{{Full, OtherRight}, 0}, {{{0, 0, 1280, 1024}}, 0}, {{{0, 0, 1280, 1024}, {1280, 0, 3200, 1080}}, 1}}},
         TWineCase{"OwnMonitorOffThenOnLeft",
                   {{{Full, OtherRight}, 0}, {{{0, 0, 1280, 1024}}, 0}, {{{0, 0, 1280, 1024}, {-1920, 0, 0, 1080}}, 1}}},
+        // Back in another mode, its own monitor is known by no name, size or place it had: the overlay
+        // stays on the one nearest to where home last lay (seed 3784336346 of the display tier).
+        TWineCase{
+            "OwnMonitorBackInAnotherMode",
+            {{{Full, OtherRight}, 0}, {{{0, 0, 1280, 1024}}, 0}, {{{0, 0, 1280, 1024}, {1280, 0, 2880, 900}}, 0}}},
         // The other monitor off and on: the overlay never leaves its own.
         TWineCase{"OtherOffThenOn", {{{Full, OtherRight}, 0}, {{Full}, 0}, {{Full, {-1280, 0, 0, 1024}}, 0}}}),
     [](const testing::TestParamInfo<TWineCase>& Info) { return std::string(Info.param.Name); });
