@@ -303,11 +303,10 @@ void TForm::ShowInState() {
 }
 
 void TForm::PlaceMaximized() {
+    // Noted as the ticks ask for it, so that only a change of the display tells them apart.
+    FPlacedLayout = MonitorLayout();
     std::vector<TMonitor> Monitors;
     EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&Monitors));
-    FPlacedLayout.clear();
-    for (const TMonitor& Monitor : Monitors)
-        FPlacedLayout.push_back({Monitor.Bounds.Left, Monitor.Bounds.Top, Monitor.Bounds.Right, Monitor.Bounds.Bottom});
     RECT Now{};
     GetWindowRect(FHandle, &Now);
     if (Monitors.empty()) {
