@@ -98,15 +98,19 @@ BOOL CALLBACK AddMonitor(HMONITOR Handle, HDC, LPRECT, LPARAM Monitors) {
     Monitor.Bounds = FromRECT(Info.rcMonitor);
     Monitor.WorkArea = FromRECT(Info.rcWork);
     Monitor.Primary = (Info.dwFlags & MONITORINFOF_PRIMARY) != 0;
-    // The monitor's device interface path names the monitor on its connector; where the system
-    // has none, the display device's name stands in.
-    DISPLAY_DEVICEA Device{};
-    Device.cb = sizeof Device;
-    Monitor.Id = EnumDisplayDevicesA(Info.szDevice, 0, &Device, EDD_GET_DEVICE_INTERFACE_NAME) && Device.DeviceID[0]
-                     ? Device.DeviceID
-                     : Info.szDevice;
+    Monitor.Id = Info.szDevice; // the display device's name, for now
     reinterpret_cast<std::vector<TMonitor>*>(Monitors)->push_back(Monitor);
     return TRUE;
+}
+
+// The device interface path of the monitor on the display device Device: it names the monitor on
+// its connector. Where the system has none, the device's name stands in.
+std::string MonitorInterfacePath(const std::string& Device) {
+    DISPLAY_DEVICEA Monitor{};
+    Monitor.cb = sizeof Monitor;
+    if (EnumDisplayDevicesA(Device.c_str(), 0, &Monitor, EDD_GET_DEVICE_INTERFACE_NAME) && Monitor.DeviceID[0])
+        return Monitor.DeviceID;
+    return Device;
 }
 
 // Wine names monitors by their place in its list, the primary first: measured on Wine 8 and 10, a
@@ -315,6 +319,9 @@ void TForm::PlaceMaximized() {
     }
     if (MonitorNamesGoByPlace())
         FNames.Name(Monitors);
+    else
+        for (TMonitor& Monitor : Monitors)
+            Monitor.Id = MonitorInterfacePath(Monitor.Id);
     FPlacedRect = MaximizedRect(FHandle, Monitors[FHome.Follow(Monitors, FromRECT(Now))]);
     if (EqualRect(&Now, &FPlacedRect))
         return; // nothing to move, and nothing uncovered to paint
