@@ -104,6 +104,14 @@ std::string Expected(const std::vector<TMonitor>& Listed) {
     return Joined;
 }
 
+// Waits until Wine's desktop window answers: its thread is the one that takes every change of the
+// display from the X server and tells Wine's processes, and a window made while it is behind waits
+// for it. Each change is let through before the next, and the last before the next test starts.
+bool DesktopAnswers() {
+    DWORD_PTR Result = 0;
+    return SendMessageTimeoutA(GetDesktopWindow(), WM_NULL, 0, 0, SMTO_NORMAL, Scaled(60000), &Result) != 0;
+}
+
 double Milliseconds(const LARGE_INTEGER& From) {
     LARGE_INTEGER Now, Frequency;
     QueryPerformanceCounter(&Now);
@@ -141,6 +149,7 @@ protected:
             EXPECT_TRUE(SetLayout("right") &&
                         WaitFor([] { return Reported() == "0,0 - 1920,1080 primary; 1920,0 - 3200,1024; "; }))
                 << "the display was not set back; the system reports " << Reported();
+            EXPECT_TRUE(DesktopAnswers()) << "Wine's desktop window does not answer";
         }
     }
 
@@ -152,6 +161,7 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return Reported() == Want; }))
             << "the system reports " << Reported() << "not " << Want << "; " << Trail;
         QueryPerformanceCounter(&ReportedAt);
+        ASSERT_TRUE(DesktopAnswers()) << "Wine's desktop window does not answer; " << Trail;
     }
 
     // The first layout, then the overlay started on it: it covers the primary, where it opens.
@@ -222,8 +232,9 @@ TEST_F(DisplaySequence, Generated) {
     std::printf("seed %u, %d steps (ROWVEIL_SEED=%u replays it)\n", Seed, Steps, Seed);
     TDesk::TLimits Limits;
     Limits.MaxMonitors = Outputs;
-    Limits.MaxWidth = 8192;
-    Limits.MaxHeight = 4096;
+    // The screen the display tier's X server is configured for (write_dummy_config's Virtual).
+    Limits.MaxWidth = 4096;
+    Limits.MaxHeight = 2048;
     Limits.OnInAnotherMode = false;
     TDesk Desk(Seed, ModesOfTheOutputs(), Limits);
     Start({Desk.Monitors(), Desk.Primary()});
