@@ -31,6 +31,13 @@ std::string WhyNoChangeableDisplay() {
     return "";
 }
 
+double Milliseconds(const LARGE_INTEGER& From) {
+    LARGE_INTEGER Now, Frequency;
+    QueryPerformanceCounter(&Now);
+    QueryPerformanceFrequency(&Frequency);
+    return 1000.0 * static_cast<double>(Now.QuadPart - From.QuadPart) / static_cast<double>(Frequency.QuadPart);
+}
+
 RECT PrimaryMonitor() {
     MONITORINFO Info{};
     Info.cbSize = sizeof Info;

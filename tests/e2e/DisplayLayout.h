@@ -17,5 +17,9 @@ bool SetLayout(const std::string& Action, const std::string& Argument = "");
 // Runs the layout script's "apply" with these xrandr arguments.
 bool ApplyLayout(const std::vector<std::string>& XrandrArguments);
 
+// The milliseconds since From, a QueryPerformanceCounter reading: how long a change took to be
+// reported, and to be followed.
+double Milliseconds(const LARGE_INTEGER& From);
+
 // The primary monitor's rectangle as the system reports it now.
 RECT PrimaryMonitor();

@@ -112,13 +112,6 @@ bool DesktopAnswers() {
     return SendMessageTimeoutA(GetDesktopWindow(), WM_NULL, 0, 0, SMTO_NORMAL, Scaled(60000), &Result) != 0;
 }
 
-double Milliseconds(const LARGE_INTEGER& From) {
-    LARGE_INTEGER Now, Frequency;
-    QueryPerformanceCounter(&Now);
-    QueryPerformanceFrequency(&Frequency);
-    return 1000.0 * static_cast<double>(Now.QuadPart - From.QuadPart) / static_cast<double>(Frequency.QuadPart);
-}
-
 // A layout of the outputs: which are on, their modes and places, and the primary.
 struct TLayout {
     std::vector<TPhysical> Monitors;

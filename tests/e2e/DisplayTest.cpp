@@ -63,13 +63,6 @@ bool SetTwoMonitors(const std::string& Layout) {
     return SetLayout(Layout) && WaitFor([&] { return Monitors() == MonitorsOf(Layout); });
 }
 
-double Milliseconds(const LARGE_INTEGER& From) {
-    LARGE_INTEGER Now, Frequency;
-    QueryPerformanceCounter(&Now);
-    QueryPerformanceFrequency(&Frequency);
-    return 1000.0 * static_cast<double>(Now.QuadPart - From.QuadPart) / static_cast<double>(Frequency.QuadPart);
-}
-
 // What happens to the display, and the primary monitor and monitor count the system then reports:
 // the overlay must come to cover exactly that monitor.
 struct TStep {
