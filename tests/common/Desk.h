@@ -13,7 +13,8 @@
 #include <utility>
 #include <vector>
 
-// A monitor as it stands on the desk: its own number, its mode and its place in the arrangement
+// A monitor as it stands on the desk: its own number (1 to the most monitors the desk may have, each
+// taken once), its mode and its place in the arrangement
 // (the desktop's coordinates put the primary's top-left corner at the origin).
 struct TPhysical {
     int Number = 0;
@@ -116,7 +117,8 @@ public:
                     AddMonitor();
                     if (FMonitors.back().On)
                         return Describe("added", FMonitors.back());
-                    FMonitors.pop_back();
+                    FMonitors.pop_back(); // with its number, which the next monitor added takes
+                    --FNumbers;
                 }
             }
         }

@@ -154,6 +154,33 @@ TEST(MonitorNames, FollowTheMonitorsOverGeneratedChanges) {
     }
 }
 
+// The display tier drives output N-1 for monitor N, so a desk must number its monitors 1 to
+// MaxMonitors, each once, however many it adds and drops. Checked within the display tier's
+// limits, where a monitor that cannot be attached is dropped most often.
+TEST(GeneratedDesk, NumbersItsMonitorsWithinTheOutputs) {
+    const unsigned First = GeneratedSeed();
+    std::printf("seed %u (ROWVEIL_SEED=%u replays it)\n", First, First);
+    TDesk::TLimits Limits;
+    Limits.MaxWidth = 4096;
+    Limits.MaxHeight = 2048;
+    for (unsigned Run = 0; Run < Layouts; ++Run) {
+        const unsigned RunSeed = First + Run;
+        TDesk Desk(RunSeed, AnyModes(false), Limits);
+        std::string Trail = "start: " + Desk.Layout();
+        for (int Step = 0; Step <= 30; ++Step) {
+            if (Step > 0)
+                Trail += "\n  step " + std::to_string(Step) + ": " + Desk.Change() + " -> " + Desk.Layout();
+            std::vector<int> Numbers;
+            for (const TPhysical& Monitor : Desk.Monitors())
+                Numbers.push_back(Monitor.Number);
+            std::sort(Numbers.begin(), Numbers.end());
+            for (size_t I = 0; I < Numbers.size(); ++I)
+                ASSERT_EQ(Numbers[I], static_cast<int>(I) + 1)
+                    << "seed " << RunSeed << ", step " << Step << "\n  " << Trail;
+        }
+    }
+}
+
 } // namespace
 
 namespace {
