@@ -333,12 +333,22 @@ bool TForm::ShownMaximized() const { return FVisible && FWindowState == wsMaximi
 
 bool TForm::PlacementHolds() const {
     RECT Now{};
-    return GetWindowRect(FHandle, &Now) && EqualRect(&Now, &FPlacedRect) && SameLayout(MonitorLayout(), FPlacedLayout);
+    if (!GetWindowRect(FHandle, &Now) || !EqualRect(&Now, &FPlacedRect))
+        return false;
+    return GetTickCount64() >= FAskMonitorsUntil || SameLayout(MonitorLayout(), FPlacedLayout);
 }
 
+// Wine 10 rewrites the list of display devices a few times for one change, and its own answers
+// about the monitors were seen to follow the first notice by up to 60 ms: after a notice, the
+// monitors are asked at every call for a while, not once.
+constexpr ULONGLONG MonitorsSettleMs = 2000;
+
 void TForm::FollowDisplay() {
-    // A call that may come at every tick asks the system one question about the monitors (their
-    // rectangles, all at once); only if the answer changed are they looked at in full.
+    // Called at every tick, this costs a look at the window's own rectangle (answered from the
+    // process's memory) and one at the display watch's event; the monitors are asked only for a
+    // while after the watch noticed a change, or at every call where it cannot watch.
+    if (FDisplayWatch.Noticed())
+        FAskMonitorsUntil = GetTickCount64() + MonitorsSettleMs;
     if (ShownMaximized() && !PlacementHolds())
         PlaceMaximized();
 }

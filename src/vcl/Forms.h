@@ -6,6 +6,7 @@
 
 #include "Classes.h"
 #include "Controls.h"
+#include "DisplayWatch.h"
 #include "Graphics.h"
 #include "Placement.h"
 
@@ -118,7 +119,8 @@ private:
     // and remembers the monitors and the place.
     void PlaceMaximized();
     bool ShownMaximized() const;
-    // The monitors are as they were when the window was placed, and it lies where it was put.
+    // The window lies where it was put, and the monitors are as they were then, as far as the
+    // display watch can tell.
     bool PlacementHolds() const;
 
     HWND FHandle = nullptr;
@@ -132,4 +134,8 @@ private:
     // Every monitor's rectangle, in the system's order, when the window was last placed.
     std::vector<RECT> FPlacedLayout;
     RECT FPlacedRect{};
+    TDisplayWatch FDisplayWatch;
+    // Until then (GetTickCount64), FollowDisplay asks for the monitors' rectangles: for a while
+    // after each notice of the display watch.
+    ULONGLONG FAskMonitorsUntil = 0;
 };
