@@ -1,6 +1,7 @@
 #include "Placement.h"
 
 #include <algorithm>
+#include <tuple>
 
 TRect MaximizedBounds(const TRect& Monitor, const TRect& WorkArea, uint32_t Style, uint32_t ExStyle,
                       TFrameMeasure FrameOf) {
@@ -34,6 +35,17 @@ int64_t Distance(const TRect& A, const TRect& B) {
     return X * X + Y * Y;
 }
 
+// The length of the border two rectangles share when they touch along a side (0 otherwise).
+int64_t Contact(const TRect& A, const TRect& B) {
+    const int64_t X = std::min<int64_t>(A.Right, B.Right) - std::max<int64_t>(A.Left, B.Left);
+    const int64_t Y = std::min<int64_t>(A.Bottom, B.Bottom) - std::max<int64_t>(A.Top, B.Top);
+    if (X == 0 && Y > 0)
+        return Y;
+    if (Y == 0 && X > 0)
+        return X;
+    return 0;
+}
+
 bool SameSize(const TRect& A, const TRect& B) { return Width(A) == Width(B) && Height(A) == Height(B); }
 
 bool SamePlace(const TRect& A, const TRect& B) { return A.Left == B.Left && A.Top == B.Top; }
@@ -45,28 +57,18 @@ size_t CoveredMonitor(const std::vector<TMonitor>& Monitors, const THome& Home) 
         for (size_t I = 0; I < Monitors.size(); ++I)
             if (Monitors[I].Id == Home.Id)
                 return I;
-    // Nearest: more overlap wins, then less distance, then being the primary; the first listed
-    // keeps a full tie.
+    // Nearest: more overlap wins, then less distance, then being the primary, then the longer
+    // border shared with home, then the place higher up, then further left. Monitors never share
+    // a top-left corner, so the answer never depends on the order the system lists them in.
+    const auto Rank = [&](const TMonitor& Monitor) {
+        return std::make_tuple(Overlap(Monitor.Bounds, Home.Last), -Distance(Monitor.Bounds, Home.Last),
+                               Monitor.Primary, Contact(Monitor.Bounds, Home.Last), -int64_t{Monitor.Bounds.Top},
+                               -int64_t{Monitor.Bounds.Left});
+    };
     size_t Best = 0;
-    for (size_t I = 1; I < Monitors.size(); ++I) {
-        const TMonitor &Candidate = Monitors[I], &Held = Monitors[Best];
-        const int64_t CandidateOverlap = Overlap(Candidate.Bounds, Home.Last),
-                      HeldOverlap = Overlap(Held.Bounds, Home.Last);
-        if (CandidateOverlap != HeldOverlap) {
-            if (CandidateOverlap > HeldOverlap)
-                Best = I;
-            continue;
-        }
-        const int64_t CandidateDistance = Distance(Candidate.Bounds, Home.Last),
-                      HeldDistance = Distance(Held.Bounds, Home.Last);
-        if (CandidateDistance != HeldDistance) {
-            if (CandidateDistance < HeldDistance)
-                Best = I;
-            continue;
-        }
-        if (Candidate.Primary && !Held.Primary)
+    for (size_t I = 1; I < Monitors.size(); ++I)
+        if (Rank(Monitors[I]) > Rank(Monitors[Best]))
             Best = I;
-    }
     return Best;
 }
 

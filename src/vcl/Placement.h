@@ -52,7 +52,8 @@ struct THome {
 // Which of Monitors (never empty) a maximized window covers: its home whenever one of them carries
 // home's name (not empty), whatever its size and place now and whichever monitor is primary;
 // otherwise the monitor nearest to where home last lay: the largest overlap with Home.Last, else the
-// shortest distance to it. A tie goes to the primary, then to the first listed.
+// shortest distance to it. A tie goes to the primary, then to the monitor sharing the longer border
+// with Home.Last, then to the one higher up, then further left: never to the system's order.
 size_t CoveredMonitor(const std::vector<TMonitor>& Monitors, const THome& Home);
 
 // A window's home through every change of the display: the monitor it was first placed on.

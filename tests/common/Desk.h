@@ -69,7 +69,10 @@ public:
         const int Count = Pick(1, FLimits.MaxMonitors);
         for (int I = 0; I < Count; ++I)
             AddMonitor();
-        FPrimary = FMonitors[static_cast<size_t>(Pick(0, static_cast<int>(FMonitors.size()) - 1))].Number;
+        // Any monitor that is on: one that could not be attached beside the others starts off.
+        do
+            FPrimary = FMonitors[static_cast<size_t>(Pick(0, static_cast<int>(FMonitors.size()) - 1))].Number;
+        while (!Find(FPrimary).On);
     }
 
     // One change, and what it was.

@@ -107,9 +107,16 @@ std::string Expected(const std::vector<TMonitor>& Listed) {
 // Waits until Wine's desktop window answers: its thread is the one that takes every change of the
 // display from the X server and tells Wine's processes, and a window made while it is behind waits
 // for it. Each change is let through before the next, and the last before the next test starts.
-bool DesktopAnswers() {
+testing::AssertionResult DesktopAnswers() {
     DWORD_PTR Result = 0;
-    return SendMessageTimeoutA(GetDesktopWindow(), WM_NULL, 0, 0, SMTO_NORMAL, Scaled(60000), &Result) != 0;
+    LARGE_INTEGER Start;
+    QueryPerformanceCounter(&Start);
+    HWND Desktop = GetDesktopWindow();
+    if (SendMessageTimeoutA(Desktop, WM_NULL, 0, 0, SMTO_NORMAL, Scaled(60000), &Result))
+        return testing::AssertionSuccess();
+    const DWORD Error = GetLastError();
+    return testing::AssertionFailure() << "Wine's desktop window " << Desktop << " did not answer: error " << Error
+                                       << " after " << Milliseconds(Start) << " ms";
 }
 
 // A layout of the outputs: which are on, their modes and places, and the primary.
@@ -142,7 +149,7 @@ protected:
             EXPECT_TRUE(SetLayout("right") &&
                         WaitFor([] { return Reported() == "0,0 - 1920,1080 primary; 1920,0 - 3200,1024; "; }))
                 << "the display was not set back; the system reports " << Reported();
-            EXPECT_TRUE(DesktopAnswers()) << "Wine's desktop window does not answer";
+            EXPECT_TRUE(DesktopAnswers());
         }
     }
 
@@ -154,7 +161,7 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return Reported() == Want; }))
             << "the system reports " << Reported() << "not " << Want << "; " << Trail;
         QueryPerformanceCounter(&ReportedAt);
-        ASSERT_TRUE(DesktopAnswers()) << "Wine's desktop window does not answer; " << Trail;
+        ASSERT_TRUE(DesktopAnswers()) << Trail;
     }
 
     // The first layout, then the overlay started on it: it covers the primary, where it opens.

@@ -89,10 +89,15 @@ TEST(HomeMonitor, HoldsOverGeneratedLayouts) {
             if (Step > 0)
                 Trail += "\n  step " + std::to_string(Step) + ": " + Desk.Change() + " -> " + Desk.Layout();
             const std::vector<TMonitor> Monitors = Shuffled(Desk);
+            std::vector<TMonitor> Reversed(Monitors.rbegin(), Monitors.rend());
+            TMonitorHome Twin = Rule;
             const size_t Chosen = Rule.Follow(Monitors, Window);
             const std::string Where = "seed " + std::to_string(RunSeed) + ", step " + std::to_string(Step) +
                                       ", home M" + std::to_string(Home) + "\n  " + Trail;
             ASSERT_LT(Chosen, Monitors.size()) << Where;
+            // The system lists monitors in an order of its own, which the program cannot know.
+            ASSERT_EQ(Reversed[Twin.Follow(Reversed, Window)].Id, Monitors[Chosen].Id)
+                << "listed the other way round, another monitor; " << Where;
             const TMonitor& Covered = Monitors[Chosen];
             const bool HomeOn = Desk.Find(Home).On;
             if (HomeOn) {
@@ -155,9 +160,10 @@ TEST(MonitorNames, FollowTheMonitorsOverGeneratedChanges) {
 }
 
 // The display tier drives output N-1 for monitor N, so a desk must number its monitors 1 to
-// MaxMonitors, each once, however many it adds and drops. Checked within the display tier's
-// limits, where a monitor that cannot be attached is dropped most often.
-TEST(GeneratedDesk, NumbersItsMonitorsWithinTheOutputs) {
+// MaxMonitors, each once, however many it adds and drops; and its primary is a monitor that is on.
+// Checked within the display tier's limits, where a monitor that cannot be attached is dropped
+// most often.
+TEST(GeneratedDesk, NumbersItsMonitorsWithinTheOutputsAndKeepsItsPrimaryOn) {
     const unsigned First = GeneratedSeed();
     std::printf("seed %u (ROWVEIL_SEED=%u replays it)\n", First, First);
     TDesk::TLimits Limits;
@@ -174,9 +180,11 @@ TEST(GeneratedDesk, NumbersItsMonitorsWithinTheOutputs) {
             for (const TPhysical& Monitor : Desk.Monitors())
                 Numbers.push_back(Monitor.Number);
             std::sort(Numbers.begin(), Numbers.end());
+            const std::string Where =
+                "seed " + std::to_string(RunSeed) + ", step " + std::to_string(Step) + "\n  " + Trail;
             for (size_t I = 0; I < Numbers.size(); ++I)
-                ASSERT_EQ(Numbers[I], static_cast<int>(I) + 1)
-                    << "seed " << RunSeed << ", step " << Step << "\n  " << Trail;
+                ASSERT_EQ(Numbers[I], static_cast<int>(I) + 1) << Where;
+            ASSERT_TRUE(Desk.Find(Desk.Primary()).On) << "the primary is off; " << Where;
         }
     }
 }
