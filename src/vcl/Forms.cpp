@@ -4,6 +4,7 @@
 #include "StoredFormReader.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 namespace {
 
@@ -120,6 +121,23 @@ std::string MonitorInterfacePath(const std::string& Device) {
 bool MonitorNamesGoByPlace() {
     static const bool Wine = GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
     return Wine;
+}
+
+// The version of the Wine it runs on (its first number), or 0 on Windows.
+int WineVersion() {
+    using TWineGetVersion = const char*(CDECL*)();
+    const auto Get = reinterpret_cast<TWineGetVersion>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version")));
+    return Get ? std::atoi(Get()) : 0;
+}
+
+// Measured: Wine 10 answers every question about the monitors from memory it shares with its
+// server (half a microsecond), where Wine 8 makes three round trips to the server for each, and a
+// look at the display watch's event is one round trip under both. So from Wine 10 on, the monitors
+// are asked at every tick and the watch is left alone.
+bool MonitorsAnsweredFromMemory() {
+    static const bool FromMemory = WineVersion() >= 10;
+    return FromMemory;
 }
 
 struct TPaintScope {
@@ -346,8 +364,9 @@ constexpr ULONGLONG MonitorsSettleMs = 2000;
 void TForm::FollowDisplay() {
     // Called at every tick, this costs a look at the window's own rectangle (answered from the
     // process's memory) and one at the display watch's event; the monitors are asked only for a
-    // while after the watch noticed a change, or at every call where it cannot watch.
-    if (FDisplayWatch.Noticed())
+    // while after the watch noticed a change, or at every call where it cannot watch or where
+    // asking them costs less than looking at the watch.
+    if (MonitorsAnsweredFromMemory() || FDisplayWatch.Noticed())
         FAskMonitorsUntil = GetTickCount64() + MonitorsSettleMs;
     if (ShownMaximized() && !PlacementHolds())
         PlaceMaximized();
