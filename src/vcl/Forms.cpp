@@ -3,6 +3,7 @@
 #include "Placement.h"
 #include "StoredFormReader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -114,21 +115,21 @@ std::string MonitorInterfacePath(const std::string& Device) {
     return Device;
 }
 
+// The version of the Wine it runs on (its first number, at least 1), or 0 on Windows.
+int WineVersion() {
+    using TWineGetVersion = const char*(CDECL*)();
+    const auto Get = reinterpret_cast<TWineGetVersion>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version")));
+    return Get ? std::max(1, std::atoi(Get())) : 0;
+}
+
 // Wine names monitors by their place in its list, the primary first: measured on Wine 8 and 10, a
 // monitor's device name, device interface path and display-configuration target pass to another
 // monitor when one goes, and on Wine 8 also when the primary changes. There the names that follow
 // the monitors are made from their sizes and places instead (TMonitorNames).
 bool MonitorNamesGoByPlace() {
-    static const bool Wine = GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+    static const bool Wine = WineVersion() > 0;
     return Wine;
-}
-
-// The version of the Wine it runs on (its first number), or 0 on Windows.
-int WineVersion() {
-    using TWineGetVersion = const char*(CDECL*)();
-    const auto Get = reinterpret_cast<TWineGetVersion>(
-        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version")));
-    return Get ? std::atoi(Get()) : 0;
 }
 
 // Measured: Wine 10 answers every question about the monitors from memory it shares with its

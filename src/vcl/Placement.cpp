@@ -20,10 +20,19 @@ namespace {
 int64_t Width(const TRect& R) { return static_cast<int64_t>(R.Right) - R.Left; }
 int64_t Height(const TRect& R) { return static_cast<int64_t>(R.Bottom) - R.Top; }
 
+// How far the two rectangles' spans run together, across and down (negative: a gap between them).
+struct TCommon {
+    int64_t X, Y;
+};
+
+TCommon Common(const TRect& A, const TRect& B) {
+    return {std::min<int64_t>(A.Right, B.Right) - std::max<int64_t>(A.Left, B.Left),
+            std::min<int64_t>(A.Bottom, B.Bottom) - std::max<int64_t>(A.Top, B.Top)};
+}
+
 int64_t Overlap(const TRect& A, const TRect& B) {
-    const int64_t X = std::min<int64_t>(A.Right, B.Right) - std::max<int64_t>(A.Left, B.Left);
-    const int64_t Y = std::min<int64_t>(A.Bottom, B.Bottom) - std::max<int64_t>(A.Top, B.Top);
-    return X > 0 && Y > 0 ? X * Y : 0;
+    const TCommon Both = Common(A, B);
+    return Both.X > 0 && Both.Y > 0 ? Both.X * Both.Y : 0;
 }
 
 // The square of the shortest distance between the two rectangles' areas (0 when they touch).
@@ -37,12 +46,11 @@ int64_t Distance(const TRect& A, const TRect& B) {
 
 // The length of the border two rectangles share when they touch along a side (0 otherwise).
 int64_t Contact(const TRect& A, const TRect& B) {
-    const int64_t X = std::min<int64_t>(A.Right, B.Right) - std::max<int64_t>(A.Left, B.Left);
-    const int64_t Y = std::min<int64_t>(A.Bottom, B.Bottom) - std::max<int64_t>(A.Top, B.Top);
-    if (X == 0 && Y > 0)
-        return Y;
-    if (Y == 0 && X > 0)
-        return X;
+    const TCommon Both = Common(A, B);
+    if (Both.X == 0 && Both.Y > 0)
+        return Both.Y;
+    if (Both.Y == 0 && Both.X > 0)
+        return Both.X;
     return 0;
 }
 
