@@ -5,35 +5,50 @@ TDisplayWatch::TDisplayWatch(const std::string& KeyPath) {
         FKey = nullptr;
         return;
     }
-    FEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    if (!FEvent || !Arm())
-        Stop();
+    FChanged = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    FStop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    // Set before the constructor returns, so that no change made after it goes untold.
+    if (!FChanged || !FStop || !Arm())
+        return;
+    FWatching = true;
+    FThread = CreateThread(nullptr, 0, Wait, this, 0, nullptr);
+    if (!FThread)
+        FWatching = false;
 }
 
-TDisplayWatch::~TDisplayWatch() { Stop(); }
+TDisplayWatch::~TDisplayWatch() {
+    if (FThread) {
+        SetEvent(FStop);
+        WaitForSingleObject(FThread, INFINITE);
+        CloseHandle(FThread);
+    }
+    if (FKey)
+        RegCloseKey(FKey); // ends a notice still pending, which sets its event: closed next
+    if (FChanged)
+        CloseHandle(FChanged);
+    if (FStop)
+        CloseHandle(FStop);
+}
 
-// The notice goes to this thread's event; the thread must live as long as the watch (on Windows
-// the notice ends with the thread that asked), as the GUI thread that owns a form does.
+// On Windows a notice asked for ends with the thread that asked: the first is asked by the thread
+// that makes the watch, which lives as long as it (the GUI thread that owns a form does), the later
+// ones by the watch's own thread.
 bool TDisplayWatch::Arm() {
-    return RegNotifyChangeKeyValue(FKey, TRUE, REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET, FEvent, TRUE) ==
+    return RegNotifyChangeKeyValue(FKey, TRUE, REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET, FChanged, TRUE) ==
            ERROR_SUCCESS;
 }
 
-void TDisplayWatch::Stop() {
-    if (FKey)
-        RegCloseKey(FKey); // ends a notice still pending, which signals the event: closed next
-    if (FEvent)
-        CloseHandle(FEvent);
-    FKey = nullptr;
-    FEvent = nullptr;
+DWORD WINAPI TDisplayWatch::Wait(void* Watch) {
+    auto& Self = *static_cast<TDisplayWatch*>(Watch);
+    const HANDLE Events[] = {Self.FStop, Self.FChanged};
+    while (WaitForMultipleObjects(2, Events, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) {
+        // Asked again before the mark is left: a change made from here on is told again.
+        if (!Self.Arm())
+            break;
+        Self.FNoticed = true;
+    }
+    Self.FWatching = WaitForSingleObject(Self.FStop, 0) == WAIT_OBJECT_0;
+    return 0;
 }
 
-bool TDisplayWatch::Noticed() {
-    if (!FEvent)
-        return true;
-    if (WaitForSingleObject(FEvent, 0) != WAIT_OBJECT_0)
-        return false;
-    if (!Arm())
-        Stop();
-    return true;
-}
+bool TDisplayWatch::Noticed() { return !FWatching || FNoticed.exchange(false); }

@@ -1,13 +1,15 @@
 // Notice of a change of the display that comes with no message: Wine sends none for a change made
 // outside it (xrandr, a monitor switched off), so a form that covers a monitor must look for
 // itself. Looking costs: under Wine 8 each question about the monitors is three round trips to its
-// server. Every change of the display rewrites the system's list of display devices in the
-// registry, though (that is how Wine's processes learn of it), and the registry tells a waiter
-// when a key changes: one cheap look at an event instead.
+// server, and even a look at an event is one. Every change of the display rewrites the system's
+// list of display devices in the registry, though (that is how Wine's processes learn of it), and
+// the registry wakes a waiter when a key changes. So a thread of the watch's own sleeps on that key
+// and leaves a mark in memory; the form's tick reads the mark, which costs nothing.
 #pragma once
 
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 
 class TDisplayWatch {
@@ -21,16 +23,20 @@ public:
 
     // True when the key changed since the last call, or when the watch cannot tell (the key
     // cannot be opened or watched: then every call answers true, and the caller looks every time).
-    // The watch is set again before it answers, so a change made while the caller looks is told
-    // at the next call.
+    // A change is told within moments of being made, and a change made while the caller looks is
+    // told at a later call.
     bool Noticed();
     // False once the watch has had to give up and answers true to every call.
-    bool Watching() const { return FEvent != nullptr; }
+    bool Watching() const { return FWatching; }
 
 private:
+    static DWORD WINAPI Wait(void* Watch);
     bool Arm();
-    void Stop();
 
     HKEY FKey = nullptr;
-    HANDLE FEvent = nullptr;
+    HANDLE FChanged = nullptr; // set by the registry
+    HANDLE FStop = nullptr;    // set by the destructor
+    HANDLE FThread = nullptr;
+    std::atomic<bool> FWatching{false};
+    std::atomic<bool> FNoticed{false};
 };

@@ -132,15 +132,6 @@ bool MonitorNamesGoByPlace() {
     return Wine;
 }
 
-// Measured: Wine 10 answers every question about the monitors from memory it shares with its
-// server (half a microsecond), where Wine 8 makes three round trips to the server for each, and a
-// look at the display watch's event is one round trip under both. So from Wine 10 on, the monitors
-// are asked at every tick and the watch is left alone.
-bool MonitorsAnsweredFromMemory() {
-    static const bool FromMemory = WineVersion() >= 10;
-    return FromMemory;
-}
-
 struct TPaintScope {
     explicit TPaintScope(HWND AWnd) : Wnd(AWnd), DC(BeginPaint(AWnd, &Paint)) {}
     ~TPaintScope() { EndPaint(Wnd, &Paint); }
@@ -363,11 +354,10 @@ bool TForm::PlacementHolds() const {
 constexpr ULONGLONG MonitorsSettleMs = 2000;
 
 void TForm::FollowDisplay() {
-    // Called at every tick, this costs a look at the window's own rectangle (answered from the
-    // process's memory) and one at the display watch's event; the monitors are asked only for a
-    // while after the watch noticed a change, or at every call where it cannot watch or where
-    // asking them costs less than looking at the watch.
-    if (MonitorsAnsweredFromMemory() || FDisplayWatch.Noticed())
+    // Called at every tick, this costs a look at the window's own rectangle and at the display
+    // watch's mark, both in the process's memory; the monitors are asked only for a while after
+    // the watch noticed a change, or at every call where it cannot watch.
+    if (FDisplayWatch.Noticed())
         FAskMonitorsUntil = GetTickCount64() + MonitorsSettleMs;
     if (ShownMaximized() && !PlacementHolds())
         PlaceMaximized();

@@ -3,6 +3,7 @@
 #include "DisplayWatch.h"
 
 #include <gtest/gtest.h>
+#include <tlhelp32.h>
 
 #include <string>
 
@@ -37,6 +38,17 @@ protected:
         return true;
     }
 
+    static DWORD ThreadCount() {
+        DWORD Count = 0;
+        const HANDLE Snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+        THREADENTRY32 Entry{};
+        Entry.dwSize = sizeof Entry;
+        for (BOOL More = Thread32First(Snapshot, &Entry); More; More = Thread32Next(Snapshot, &Entry))
+            Count += Entry.th32OwnerProcessID == GetCurrentProcessId();
+        CloseHandle(Snapshot);
+        return Count;
+    }
+
     HKEY Key = nullptr;
     DWORD Writes = 0;
 };
@@ -59,11 +71,11 @@ TEST_F(DisplayWatch, TellsEachChangeOnceAndNothingElse) {
     ASSERT_EQ(RegDeleteKeyA(Key, "Adapter"), ERROR_SUCCESS);
     EXPECT_TRUE(NoticedWithin(Watch, 10000)) << "a key removed below";
 
-    // Changes made between two looks are told at the next look, together.
+    // Changes made between two looks are told, as one or as two: the watch's thread may take
+    // either before the second is made.
     SetValue(Key, "Device");
     SetValue(Key, "Other device");
     EXPECT_TRUE(NoticedWithin(Watch, 10000));
-    EXPECT_FALSE(Watch.Noticed());
     EXPECT_TRUE(Watch.Watching());
 }
 
@@ -74,6 +86,26 @@ TEST_F(DisplayWatch, WithoutAKeyToWatchAnswersThatSomethingMayHaveChanged) {
     EXPECT_FALSE(Watch.Watching());
     EXPECT_TRUE(Watch.Noticed());
     EXPECT_TRUE(Watch.Noticed());
+}
+
+// The watch's thread sleeps until the key changes or the watch goes: a watch destroyed while
+// changes keep coming, or right after one, neither hangs nor leaves its thread behind.
+TEST_F(DisplayWatch, GoesWhileChangesKeepComing) {
+    for (int Round = 0; Round < 50; ++Round) {
+        const DWORD ThreadsBefore = ThreadCount();
+        {
+            TDisplayWatch Watch(Watched);
+            ASSERT_TRUE(Watch.Watching());
+            SetValue(Key, "Device");
+            if (Round % 2) {
+                ASSERT_TRUE(NoticedWithin(Watch, 10000)) << "round " << Round;
+            }
+        }
+        const ULONGLONG Deadline = GetTickCount64() + 10000; // a thread's exit may be seen late
+        while (ThreadCount() != ThreadsBefore && GetTickCount64() < Deadline)
+            Sleep(1);
+        EXPECT_EQ(ThreadCount(), ThreadsBefore) << "round " << Round;
+    }
 }
 
 } // namespace
