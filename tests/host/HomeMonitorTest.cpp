@@ -118,6 +118,61 @@ TEST(HomeMonitor, HoldsOverGeneratedLayouts) {
     }
 }
 
+// Home gone, and monitors as near to where it last lay as each other: the tie is settled the same
+// way in whatever order the system lists them (a generated run caught it, seed 899334687: two
+// monitors touched home's last place and the overlay took the first listed).
+struct TTie {
+    const char* Name;
+    std::vector<TMonitor> After; // home gone: no overlap with its last place, {0,0,1920,1080}
+    std::string Expected;
+};
+
+void PrintTo(const TTie& Tie, std::ostream* Out) { *Out << Tie.Name; }
+
+class HomeGoneTie : public testing::TestWithParam<TTie> {};
+
+TEST_P(HomeGoneTie, GoesTheSameWayInAnyOrder) {
+    const TRect Last{0, 0, 1920, 1080};
+    std::vector<TMonitor> After = GetParam().After;
+    std::sort(After.begin(), After.end(), [](const TMonitor& A, const TMonitor& B) { return A.Id < B.Id; });
+    do {
+        TMonitorHome Rule;
+        ASSERT_EQ(Rule.Follow({{Last, Last, true, "home"}}, {100, 100, 420, 300}), 0u);
+        std::string Order;
+        for (const TMonitor& Monitor : After)
+            Order += Monitor.Id + " ";
+        EXPECT_EQ(After[Rule.Follow(After, {0, 0, 1920, 1080})].Id, GetParam().Expected) << "listed " << Order;
+    } while (std::next_permutation(After.begin(), After.end(),
+                                   [](const TMonitor& A, const TMonitor& B) { return A.Id < B.Id; }));
+}
+
+TMonitor Other(const char* Id, const TRect& Bounds, bool Primary = false) { return {Bounds, Bounds, Primary, Id}; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HomeGoneTie,
+    testing::Values(
+        // Both touch home's last place: the one that shared the longer border with it.
+        TTie{"LongerBorder",
+             {Other("far", {5000, 0, 6920, 1080}, true), Other("right", {1920, 0, 3200, 1024}),
+              Other("below", {0, 1080, 1280, 2104})},
+             "below"},
+        // Borders of one length: the one higher up.
+        TTie{"HigherUp",
+             {Other("far", {5000, 0, 6920, 1080}, true), Other("right", {1920, 0, 3200, 1024}),
+              Other("left", {-1280, 56, 0, 1080})},
+             "right"},
+        // One length at one height: the one further left.
+        TTie{"FurtherLeft",
+             {Other("far", {5000, 0, 6920, 1080}, true), Other("right", {1920, 0, 3200, 1024}),
+              Other("left", {-1280, 0, 0, 1024})},
+             "left"},
+        // The primary before a longer border.
+        TTie{"Primary",
+             {Other("right", {1920, 0, 3840, 1080}, true), Other("below", {0, 1080, 1920, 2160}),
+              Other("far", {-5000, 0, -3080, 1080})},
+             "right"}),
+    [](const testing::TestParamInfo<TTie>& Info) { return std::string(Info.param.Name); });
+
 // The names that stand in for the system's where it has none that last: over changes one at a
 // time, with every mode on the desk a size of its own, each monitor keeps the name it got first.
 TEST(MonitorNames, FollowTheMonitorsOverGeneratedChanges) {
