@@ -148,30 +148,29 @@ TEST_P(HomeGoneTie, GoesTheSameWayInAnyOrder) {
 
 TMonitor Other(const char* Id, const TRect& Bounds, bool Primary = false) { return {Bounds, Bounds, Primary, Id}; }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HomeGoneTie,
-    testing::Values(
-        // Both touch home's last place: the one that shared the longer border with it.
-        TTie{"LongerBorder",
-             {Other("far", {5000, 0, 6920, 1080}, true), Other("right", {1920, 0, 3200, 1024}),
-              Other("below", {0, 1080, 1280, 2104})},
-             "below"},
-        // Borders of one length: the one higher up.
-        TTie{"HigherUp",
-             {Other("far", {5000, 0, 6920, 1080}, true), Other("right", {1920, 0, 3200, 1024}),
-              Other("left", {-1280, 56, 0, 1080})},
-             "right"},
-        // One length at one height: the one further left.
-        TTie{"FurtherLeft",
-             {Other("far", {5000, 0, 6920, 1080}, true), Other("right", {1920, 0, 3200, 1024}),
-              Other("left", {-1280, 0, 0, 1024})},
-             "left"},
-        // The primary before a longer border.
-        TTie{"Primary",
-             {Other("right", {1920, 0, 3840, 1080}, true), Other("below", {0, 1080, 1920, 2160}),
-              Other("far", {-5000, 0, -3080, 1080})},
-             "right"}),
-    [](const testing::TestParamInfo<TTie>& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Cases, HomeGoneTie,
+                         testing::Values(
+                             // Both touch home's last place: the one that shared the longer border with it.
+                             TTie{"LongerBorder",
+                                  {Other("far", {5000, 0, 6920, 1080}, true), Other("right", {1920, 0, 3200, 1024}),
+                                   Other("below", {0, 1080, 1280, 2104})},
+                                  "below"},
+                             // Borders of one length: the one higher up.
+                             TTie{"HigherUp",
+                                  {Other("far", {5000, 0, 6920, 1080}, true), Other("right", {1920, 0, 3200, 1024}),
+                                   Other("left", {-1280, 56, 0, 1080})},
+                                  "right"},
+                             // One length at one height: the one further left.
+                             TTie{"FurtherLeft",
+                                  {Other("far", {5000, 0, 6920, 1080}, true), Other("right", {1920, 0, 3200, 1024}),
+                                   Other("left", {-1280, 0, 0, 1024})},
+                                  "left"},
+                             // The primary before a longer border.
+                             TTie{"Primary",
+                                  {Other("right", {1920, 0, 3840, 1080}, true), Other("below", {0, 1080, 1920, 2160}),
+                                   Other("far", {-5000, 0, -3080, 1080})},
+                                  "right"}),
+                         [](const testing::TestParamInfo<TTie>& Info) { return std::string(Info.param.Name); });
 
 // The names that stand in for the system's where it has none that last: over changes one at a
 // time, with every mode on the desk a size of its own, each monitor keeps the name it got first.
