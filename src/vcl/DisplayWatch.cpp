@@ -46,9 +46,17 @@ DWORD WINAPI TDisplayWatch::Wait(void* Watch) {
         if (!Self.Arm())
             break;
         Self.FNoticed = true;
+        if (const HWND Wnd = Self.FWakeWnd)
+            PostMessageA(Wnd, Self.FWakeMsg, 0, 0);
     }
     Self.FWatching = WaitForSingleObject(Self.FStop, 0) == WAIT_OBJECT_0;
     return 0;
+}
+
+void TDisplayWatch::WakeOnNotice(HWND Wnd, UINT Msg) {
+    FWakeWnd = nullptr;
+    FWakeMsg = Msg;
+    FWakeWnd = Wnd;
 }
 
 bool TDisplayWatch::Noticed() { return !FWatching || FNoticed.exchange(false); }

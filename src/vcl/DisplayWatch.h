@@ -28,6 +28,9 @@ public:
     bool Noticed();
     // False once the watch has had to give up and answers true to every call.
     bool Watching() const { return FWatching; }
+    // From now on each notice also posts Msg to Wnd, after its mark is left, so that the window's
+    // thread can look at once instead of at its next call; a null Wnd stops it.
+    void WakeOnNotice(HWND Wnd, UINT Msg);
 
 private:
     static DWORD WINAPI Wait(void* Watch);
@@ -39,4 +42,6 @@ private:
     HANDLE FThread = nullptr;
     std::atomic<bool> FWatching{false};
     std::atomic<bool> FNoticed{false};
+    std::atomic<UINT> FWakeMsg{0};
+    std::atomic<HWND> FWakeWnd{nullptr};
 };

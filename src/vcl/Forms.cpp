@@ -123,6 +123,9 @@ int WineVersion() {
     return Get ? std::max(1, std::atoi(Get())) : 0;
 }
 
+// Posted by the display watch's thread to the form's window at each notice.
+constexpr UINT CM_DISPLAYNOTICED = WM_USER + 1;
+
 // Wine names monitors by their place in its list, the primary first: measured on Wine 8 and 10, a
 // monitor's device name, device interface path and display-configuration target pass to another
 // monitor when one goes, and on Wine 8 also when the primary changes. There the names that follow
@@ -151,6 +154,7 @@ std::string_view (*TForm::FindStoredForm)(const char* ClassName) = StoredFormRes
 TForm::TForm(TComponent* AOwner) : TComponent(AOwner) {}
 
 TForm::~TForm() {
+    FDisplayWatch.WakeOnNotice(nullptr, 0);
     if (FormHost)
         FormHost->FormDestroyed(this);
     if (FHandle)
@@ -289,6 +293,7 @@ void TForm::CreateHandle() {
     Params.Parent = FormHost ? FormHost->Handle() : nullptr;
     Params.Icon = MainIcon();
     FHandle = CreateTargetWindow(Params, this);
+    FDisplayWatch.WakeOnNotice(FHandle, CM_DISPLAYNOTICED);
 }
 
 void TForm::ShowInState() {
@@ -476,6 +481,9 @@ LRESULT TForm::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     case WM_DPICHANGED:
         if (ShownMaximized())
             PlaceMaximized();
+        return 0;
+    case CM_DISPLAYNOTICED:
+        FollowDisplay(); // at once: the next tick may be most of a tick away
         return 0;
     case WM_SETTINGCHANGE:
         if (WParam == SPI_SETWORKAREA && ShownMaximized())

@@ -79,6 +79,38 @@ TEST_F(DisplayWatch, TellsEachChangeOnceAndNothingElse) {
     EXPECT_TRUE(Watch.Watching());
 }
 
+// A window's thread is woken at each notice, so that it need not wait for its next look; once
+// told to stop, the watch posts nothing more.
+TEST_F(DisplayWatch, WakesAWindowAtEachNoticeUntilToldToStop) {
+    const UINT Wake = WM_USER + 7;
+    const HWND Wnd = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(Wnd);
+    const auto Woken = [&](DWORD Timeout) {
+        const ULONGLONG Deadline = GetTickCount64() + Timeout;
+        MSG Msg;
+        while (!PeekMessageA(&Msg, Wnd, Wake, Wake, PM_REMOVE))
+            if (GetTickCount64() > Deadline)
+                return false;
+            else
+                Sleep(1);
+        return true;
+    };
+    TDisplayWatch Watch(Watched);
+    Watch.WakeOnNotice(Wnd, Wake);
+    SetValue(Key, "Device");
+    EXPECT_TRUE(Woken(10000));
+    EXPECT_TRUE(Watch.Noticed()) << "the mark is left before the window is woken";
+
+    Watch.WakeOnNotice(nullptr, 0);
+    SetValue(Key, "Device");
+    EXPECT_TRUE(NoticedWithin(Watch, 10000));
+    // The thread takes one notice at a time: by the time the second is seen, the first is done.
+    SetValue(Key, "Other device");
+    EXPECT_TRUE(NoticedWithin(Watch, 10000));
+    EXPECT_FALSE(Woken(0));
+    DestroyWindow(Wnd);
+}
+
 // Where nothing can be watched, the watch cannot say that nothing changed: the caller looks at
 // every call, as it would without the watch.
 TEST_F(DisplayWatch, WithoutAKeyToWatchAnswersThatSomethingMayHaveChanged) {
