@@ -18,8 +18,11 @@ remove_tree() {
     return 1
     ;;
   esac
-  # mountinfo escapes a space, tab, newline and backslash in a mount point as octal.
-  if awk -v p="$path" '{
+  # mountinfo escapes a space, tab, newline and backslash in a mount point as octal. The path goes
+  # to awk through the environment: awk -v reads backslash escapes in it, so a path holding a
+  # backslash would never match its mount, and rm would go through it.
+  if REMOVE_TREE_PATH=$path awk '{
+      p = ENVIRON["REMOVE_TREE_PATH"]
       m = $5
       gsub(/\\040/, " ", m); gsub(/\\011/, "\t", m); gsub(/\\012/, "\n", m); gsub(/\\134/, "\\", m)
       if (m == p || index(m, p "/") == 1) found = 1

@@ -10,23 +10,29 @@ mkdir -p /tmp/kept
 echo kept >/tmp/kept/sentinel
 kept() { [ "$(cat /tmp/kept/sentinel 2>/dev/null)" = kept ]; }
 
-# Each case: its name, then what it mounts (or links) in the tree /tmp/tree before the delete.
+# Each case: its name, then what it mounts in the tree "$tree" before the delete. The trees' names
+# hold what a clone's path may: a backslash (which awk -v would have read as an escape, so that the
+# mount was never found), a space, a comma, a letter beyond ASCII, a newline.
+# shellcheck disable=SC2016 # each case is expanded by eval, once per tree
 cases=(
-  "a bind mount of the same file system|mount --bind /tmp/kept /tmp/tree/deep/in"
-  "a mount of another file system|mount -t tmpfs other /tmp/tree/deep/in && cp /tmp/kept/sentinel /tmp/tree/deep/in/"
-  "a bind mount on the folder itself|mount --bind /tmp/kept /tmp/tree"
+  'a bind mount of the same file system|mount --bind /tmp/kept "$tree/deep/in"'
+  'a mount of another file system|mount -t tmpfs other "$tree/deep/in" && cp /tmp/kept/sentinel "$tree/deep/in/"'
+  'a bind mount on the folder itself|mount --bind /tmp/kept "$tree"'
 )
-for case in "${cases[@]}"; do
-  what=${case%%|*}
-  mkdir -p /tmp/tree/deep/in
-  eval "${case#*|}"
-  if remove_tree /tmp/tree 2>/dev/null; then fail "with $what, remove_tree did not refuse"; fi
-  kept || fail "with $what, the mounted folder's files were deleted"
-  [ -d /tmp/tree/deep ] || [ -e /tmp/tree/sentinel ] || fail "with $what, the tree was partly deleted"
-  umount -R /tmp/tree/deep/in 2>/dev/null || umount /tmp/tree
-  remove_tree /tmp/tree || fail "with $what unmounted again, remove_tree refused"
-  [ ! -e /tmp/tree ] || fail "with $what unmounted again, the tree is still there"
-  echo "ok: refused with $what, deleted once it was gone"
+trees=(/tmp/tree '/tmp/tree\new' '/tmp/a tree, é' $'/tmp/two\nlines')
+for tree in "${trees[@]}"; do
+  for case in "${cases[@]}"; do
+    what="${case%%|*} in $(printf %q "$tree")"
+    mkdir -p "$tree/deep/in"
+    eval "${case#*|}"
+    if remove_tree "$tree" 2>/dev/null; then fail "with $what, remove_tree did not refuse"; fi
+    kept || fail "with $what, the mounted folder's files were deleted"
+    [ -d "$tree/deep" ] || [ -e "$tree/sentinel" ] || fail "with $what, the tree was partly deleted"
+    umount -R "$tree/deep/in" 2>/dev/null || umount "$tree"
+    remove_tree "$tree" || fail "with $what unmounted again, remove_tree refused"
+    [ ! -e "$tree" ] || fail "with $what unmounted again, the tree is still there"
+    echo "ok: refused with $what, deleted once it was gone"
+  done
 done
 
 ln -s /tmp/kept /tmp/link
