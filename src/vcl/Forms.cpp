@@ -3,9 +3,7 @@
 #include "Placement.h"
 #include "StoredFormReader.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 
 namespace {
 
@@ -115,14 +113,6 @@ std::string MonitorInterfacePath(const std::string& Device) {
     return Device;
 }
 
-// The version of the Wine it runs on (its first number, at least 1), or 0 on Windows.
-int WineVersion() {
-    using TWineGetVersion = const char*(CDECL*)();
-    const auto Get = reinterpret_cast<TWineGetVersion>(
-        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version")));
-    return Get ? std::max(1, std::atoi(Get())) : 0;
-}
-
 // Posted by the display watch's thread to the form's window at each notice.
 constexpr UINT CM_DISPLAYNOTICED = WM_USER + 1;
 
@@ -131,7 +121,7 @@ constexpr UINT CM_DISPLAYNOTICED = WM_USER + 1;
 // monitor when one goes, and on Wine 8 also when the primary changes. There the names that follow
 // the monitors are made from their sizes and places instead (TMonitorNames).
 bool MonitorNamesGoByPlace() {
-    static const bool Wine = WineVersion() > 0;
+    static const bool Wine = GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
     return Wine;
 }
 

@@ -20,9 +20,20 @@ cases=(
   'a bind mount on the folder itself|mount --bind /tmp/kept "$tree"'
 )
 trees=(/tmp/tree '/tmp/tree\new' '/tmp/a tree, é' $'/tmp/two\nlines')
+# And names made at random from such characters (and the shell's own), from a printed seed:
+# ROWVEIL_SEED=N replays them; a name that fails is kept above as a fixed row.
+seed=${ROWVEIL_SEED:-$((RANDOM * 32768 + RANDOM))}
+echo "seed $seed (ROWVEIL_SEED=$seed replays it)"
+RANDOM=$seed
+pool=(a Z 0 ' ' , '\' é ü 中 $'\n' $'\t' '*' '?' '[' ']' '$' '"' "'" - . ';' '&' '|' '~' '#' '(' ')' '{' '}' '%' '=' '!')
+for _ in 1 2 3; do
+  name=/tmp/gen-
+  for ((i = RANDOM % 12; i >= 0; i--)); do name+=${pool[RANDOM % ${#pool[@]}]}; done
+  trees+=("$name")
+done
 for tree in "${trees[@]}"; do
   for case in "${cases[@]}"; do
-    what="${case%%|*} in $(printf %q "$tree")"
+    what="${case%%|*} in $(printf %q "$tree") (seed $seed)"
     mkdir -p "$tree/deep/in"
     eval "${case#*|}"
     if remove_tree "$tree" 2>/dev/null; then fail "with $what, remove_tree did not refuse"; fi

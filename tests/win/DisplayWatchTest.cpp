@@ -1,6 +1,7 @@
 // The display watch against a key of the test's own: the list of display devices itself changes
 // only with the display, which the display tier changes for real.
 #include "DisplayWatch.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 #include <tlhelp32.h>
@@ -27,15 +28,11 @@ protected:
         ASSERT_EQ(RegSetValueExA(Where, Name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&Value), sizeof Value),
                   ERROR_SUCCESS);
     }
-    // A notice comes when the change is made; the deadline is for a busy machine.
+    // A notice comes when the change is made; the deadline is for a busy machine. A look takes
+    // the notice, so the first one seen is kept.
     static bool NoticedWithin(TDisplayWatch& Watch, DWORD Timeout) {
-        const ULONGLONG Deadline = GetTickCount64() + Timeout;
-        while (!Watch.Noticed())
-            if (GetTickCount64() > Deadline)
-                return false;
-            else
-                Sleep(1);
-        return true;
+        bool Seen = false;
+        return WaitFor([&] { return Seen = Seen || Watch.Noticed(); }, Timeout);
     }
 
     static DWORD ThreadCount() {
@@ -86,14 +83,9 @@ TEST_F(DisplayWatch, WakesAWindowAtEachNoticeUntilToldToStop) {
     const HWND Wnd = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     ASSERT_TRUE(Wnd);
     const auto Woken = [&](DWORD Timeout) {
-        const ULONGLONG Deadline = GetTickCount64() + Timeout;
+        bool Seen = false;
         MSG Msg;
-        while (!PeekMessageA(&Msg, Wnd, Wake, Wake, PM_REMOVE))
-            if (GetTickCount64() > Deadline)
-                return false;
-            else
-                Sleep(1);
-        return true;
+        return WaitFor([&] { return Seen = Seen || PeekMessageA(&Msg, Wnd, Wake, Wake, PM_REMOVE); }, Timeout);
     };
     TDisplayWatch Watch(Watched);
     Watch.WakeOnNotice(Wnd, Wake);
@@ -133,10 +125,9 @@ TEST_F(DisplayWatch, GoesWhileChangesKeepComing) {
                 ASSERT_TRUE(NoticedWithin(Watch, 10000)) << "round " << Round;
             }
         }
-        const ULONGLONG Deadline = GetTickCount64() + 10000; // a thread's exit may be seen late
-        while (ThreadCount() != ThreadsBefore && GetTickCount64() < Deadline)
-            Sleep(1);
-        EXPECT_EQ(ThreadCount(), ThreadsBefore) << "round " << Round;
+        // A thread's exit may be seen late.
+        EXPECT_TRUE(WaitFor([&] { return ThreadCount() == ThreadsBefore; }))
+            << "round " << Round << ": " << ThreadCount() << " threads, " << ThreadsBefore << " before";
     }
 }
 
