@@ -104,26 +104,27 @@ std::string Expected(const std::vector<TMonitor>& Listed) {
     return Joined;
 }
 
-// Waits until Wine's desktop window answers: its thread is the one that takes every change of the
-// display from the X server and tells Wine's processes, and a window made while it is behind waits
-// for it. Each change is let through before the next, and the last before the next test starts.
-testing::AssertionResult DesktopAnswers() {
-    DWORD_PTR Result = 0;
-    LARGE_INTEGER Start;
-    QueryPerformanceCounter(&Start);
-    HWND Desktop = GetDesktopWindow();
-    if (SendMessageTimeoutA(Desktop, WM_NULL, 0, 0, SMTO_NORMAL, Scaled(60000), &Result))
-        return testing::AssertionSuccess();
-    const DWORD Error = GetLastError();
-    return testing::AssertionFailure() << "Wine's desktop window " << Desktop << " did not answer: error " << Error
-                                       << " after " << Milliseconds(Start) << " ms";
-}
-
 // A layout of the outputs: which are on, their modes and places, and the primary.
 struct TLayout {
     std::vector<TPhysical> Monitors;
     int Primary;
 };
+
+TPhysical Output(int Number, int Width, int Height, int X, int Y, bool On = true) {
+    TPhysical Monitor;
+    Monitor.Number = Number;
+    Monitor.Width = Width;
+    Monitor.Height = Height;
+    Monitor.X = X;
+    Monitor.Y = Y;
+    Monitor.On = On;
+    return Monitor;
+}
+
+const TPhysical Primary = Output(1, 1920, 1080, 0, 0), OtherRight = Output(2, 1280, 1024, 1920, 0);
+// The layout the display tier starts with, and each test leaves; and the other monitor left.
+const TLayout StartingLayout{{Primary, OtherRight}, 1};
+const TLayout OtherLeftLayout{{Output(1, 1920, 1080, 1280, 0), Output(2, 1280, 1024, 0, 0)}, 1};
 
 class DisplaySequence : public testing::Test {
 protected:
@@ -133,6 +134,7 @@ protected:
     HWND Form = nullptr;
     TMonitorHome Rule; // the rule, over the monitors by their own names
     bool Changed = false;
+    TLayout Last = StartingLayout; // the layout this test set last, or the one it found
     std::string Trail;
 
     void SetUp() override {
@@ -141,28 +143,57 @@ protected:
             GTEST_SKIP() << Why;
     }
 
-    // The layout this test found, also when it failed, and reported by the system before the next
-    // test starts.
+    // The layout this test found, also when it failed, reported by the system and taken by Wine's
+    // desktop before the next test starts.
     void TearDown() override {
         Overlay.reset();
         if (Changed) {
-            EXPECT_TRUE(SetLayout("right") &&
-                        WaitFor([] { return Reported() == "0,0 - 1920,1080 primary; 1920,0 - 3200,1024; "; }))
-                << "the display was not set back; the system reports " << Reported();
-            EXPECT_TRUE(DesktopAnswers());
+            LARGE_INTEGER ReportedAt;
+            EXPECT_TRUE(Settle(StartingLayout, ReportedAt)) << "the display was not set back";
         }
     }
 
-    // Sets Layout and waits until the system reports it; the moment it does in Reported.
-    void Apply(const TLayout& Layout, LARGE_INTEGER& ReportedAt) {
+    // Sets Layout and waits until the system reports it and Wine's desktop window answers; the
+    // moment of the report in ReportedAt. The desktop's thread takes each change from the X server
+    // and tells Wine's processes, and a window made while it is behind waits for it. Wine 8's
+    // desktop thread can stop halfway through a change, or miss the wake-up for a message that
+    // comes while it takes one, until the X server tells it of the next change. Measured: a WM_NULL
+    // sent after each change of a generated sequence went unanswered for 60 s in 3 of 4 runs of 30
+    // steps, its thread waiting for messages; a window made after such a sequence waited as long;
+    // and after the primary moved back, the system went on reporting half of the change (both
+    // monitors at 0,0). The next change woke it each time. So when either wait runs out, the display
+    // goes back to the layout before, which the overlay and the rule have seen already, and again to
+    // Layout.
+    testing::AssertionResult Settle(const TLayout& Layout, LARGE_INTEGER& ReportedAt) {
         Changed = true;
         const std::string Want = Expected(ListedOf(Layout.Monitors, Layout.Primary));
-        ASSERT_TRUE(ApplyLayout(XrandrArguments(Layout.Monitors, Layout.Primary))) << "xrandr refused it; " << Trail;
-        ASSERT_TRUE(WaitFor([&] { return Reported() == Want; }))
-            << "the system reports " << Reported() << "not " << Want << "; " << Trail;
-        QueryPerformanceCounter(&ReportedAt);
-        ASSERT_TRUE(DesktopAnswers()) << Trail;
+        const auto Reports = [](const TLayout& L) { return Expected(ListedOf(L.Monitors, L.Primary)); };
+        const TLayout Wake = Reports(Last) != Want             ? Last
+                             : Reports(StartingLayout) != Want ? StartingLayout
+                                                               : OtherLeftLayout;
+        for (int Wakes = 0;; ++Wakes) {
+            if (!ApplyLayout(XrandrArguments(Layout.Monitors, Layout.Primary)))
+                return testing::AssertionFailure() << "xrandr refused " << Want;
+            const bool Seen = WaitFor([&] { return Reported() == Want; }, 5000);
+            QueryPerformanceCounter(&ReportedAt);
+            DWORD_PTR Result = 0;
+            if (Seen && SendMessageTimeoutA(GetDesktopWindow(), WM_NULL, 0, 0, SMTO_NORMAL, Scaled(3000), &Result)) {
+                Last = Layout;
+                return testing::AssertionSuccess();
+            }
+            if (Wakes == 5)
+                return testing::AssertionFailure() << (Seen ? "Wine's desktop window did not answer"
+                                                            : "the system reports " + Reported() + "not " + Want)
+                                                   << ", woken " << Wakes << " times";
+            std::printf("%s; the display goes back and again to wake it\n",
+                        Seen ? "Wine's desktop window did not answer" : "the system did not report the layout");
+            if (!ApplyLayout(XrandrArguments(Wake.Monitors, Wake.Primary)) ||
+                !WaitFor([&] { return Reported() == Reports(Wake); }, 5000))
+                std::printf("the layout before was not reported either: %s\n", Reported().c_str());
+        }
     }
+
+    void Apply(const TLayout& Layout, LARGE_INTEGER& ReportedAt) { ASSERT_TRUE(Settle(Layout, ReportedAt)) << Trail; }
 
     // The first layout, then the overlay started on it: it covers the primary, where it opens.
     void Start(const TLayout& Layout) {
@@ -176,10 +207,10 @@ protected:
         Form = Overlay->WaitForWindow("TMainForm");
         ASSERT_NE(Form, nullptr);
         const std::vector<TMonitor> Listed = ListedOf(Layout.Monitors, Layout.Primary);
-        const TMonitor& Primary =
+        const TMonitor& Opened =
             *std::find_if(Listed.begin(), Listed.end(), [](const TMonitor& M) { return M.Primary; });
-        Rule.Follow(Listed, Primary.Bounds);
-        ExpectCovers(Primary, ReportedAt, "start");
+        Rule.Follow(Listed, Opened.Bounds);
+        ExpectCovers(Opened, ReportedAt, "start");
     }
 
     // One change: the overlay covers the monitor the rule names, never taking the keyboard.
@@ -256,25 +287,12 @@ void PrintTo(const TFixedCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class DisplayFixed : public DisplaySequence, public testing::WithParamInterface<TFixedCase> {};
 
-TPhysical Output(int Number, int Width, int Height, int X, int Y, bool On = true) {
-    TPhysical Monitor;
-    Monitor.Number = Number;
-    Monitor.Width = Width;
-    Monitor.Height = Height;
-    Monitor.X = X;
-    Monitor.Y = Y;
-    Monitor.On = On;
-    return Monitor;
-}
-
 TEST_P(DisplayFixed, CoversTheMonitorTheRuleNames) {
     const std::vector<TLayout>& Steps = GetParam().Steps;
     Start(Steps.front());
     for (size_t Number = 1; Number < Steps.size() && !HasFatalFailure(); ++Number)
         Step(Steps[Number], "step " + std::to_string(Number));
 }
-
-const TPhysical Primary = Output(1, 1920, 1080, 0, 0), OtherRight = Output(2, 1280, 1024, 1920, 0);
 
 INSTANTIATE_TEST_SUITE_P(Display, DisplayFixed,
                          testing::Values(
