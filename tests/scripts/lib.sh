@@ -116,7 +116,8 @@ touch "${@: -2:1}"
 STUB
 
   # The emulator: reads the mode and the exchange folder off the kernel command line. A run's
-  # boot says so and lasts until the test lets it end.
+  # boot, and a prepare boot when the test asks for it (state/hold-prepare), says so and lasts
+  # until the test lets it end.
   cat >"$STUBS/qemu-system-x86_64" <<'STUB'
 #!/bin/bash
 state=$(dirname "$0")/state
@@ -127,7 +128,7 @@ for arg in $2; do
   rowveil.exchange=*) exchange=${arg#*=} ;;
   esac
 done
-if [ "$mode" = run ]; then
+if [ "$mode" = run ] || [ -e "$state/hold-$mode" ]; then
   touch "$state/booted"
   for _ in $(seq 1200); do [ -e "$state/release" ] && break; sleep 0.05; done
 fi
