@@ -108,6 +108,9 @@ std::string Expected(const std::vector<TMonitor>& Listed) {
 struct TLayout {
     std::vector<TPhysical> Monitors;
     int Primary;
+    std::vector<TMonitor> Listed() const { return ListedOf(Monitors, Primary); }
+    // As the system should report it (Reported).
+    std::string Expected() const { return ::Expected(Listed()); }
 };
 
 TPhysical Output(int Number, int Width, int Height, int X, int Y, bool On = true) {
@@ -166,11 +169,10 @@ protected:
     // Layout.
     testing::AssertionResult Settle(const TLayout& Layout, LARGE_INTEGER& ReportedAt) {
         Changed = true;
-        const std::string Want = Expected(ListedOf(Layout.Monitors, Layout.Primary));
-        const auto Reports = [](const TLayout& L) { return Expected(ListedOf(L.Monitors, L.Primary)); };
-        const TLayout Wake = Reports(Last) != Want             ? Last
-                             : Reports(StartingLayout) != Want ? StartingLayout
-                                                               : OtherLeftLayout;
+        const std::string Want = Layout.Expected();
+        const TLayout Wake = Last.Expected() != Want             ? Last
+                             : StartingLayout.Expected() != Want ? StartingLayout
+                                                                 : OtherLeftLayout;
         for (int Wakes = 0;; ++Wakes) {
             if (!ApplyLayout(XrandrArguments(Layout.Monitors, Layout.Primary)))
                 return testing::AssertionFailure() << "xrandr refused " << Want;
@@ -188,7 +190,7 @@ protected:
             std::printf("%s; the display goes back and again to wake it\n",
                         Seen ? "Wine's desktop window did not answer" : "the system did not report the layout");
             if (!ApplyLayout(XrandrArguments(Wake.Monitors, Wake.Primary)) ||
-                !WaitFor([&] { return Reported() == Reports(Wake); }, 5000))
+                !WaitFor([&] { return Reported() == Wake.Expected(); }, 5000))
                 std::printf("the layout before was not reported either: %s\n", Reported().c_str());
         }
     }
@@ -198,7 +200,7 @@ protected:
     // The first layout, then the overlay started on it: it covers the primary, where it opens.
     void Start(const TLayout& Layout) {
         LARGE_INTEGER ReportedAt;
-        Trail = "start: " + Expected(ListedOf(Layout.Monitors, Layout.Primary));
+        Trail = "start: " + Layout.Expected();
         Apply(Layout, ReportedAt);
         if (HasFatalFailure())
             return;
@@ -206,7 +208,7 @@ protected:
         Overlay.emplace();
         Form = Overlay->WaitForWindow("TMainForm");
         ASSERT_NE(Form, nullptr);
-        const std::vector<TMonitor> Listed = ListedOf(Layout.Monitors, Layout.Primary);
+        const std::vector<TMonitor> Listed = Layout.Listed();
         const TMonitor& Opened =
             *std::find_if(Listed.begin(), Listed.end(), [](const TMonitor& M) { return M.Primary; });
         Rule.Follow(Listed, Opened.Bounds);
@@ -215,12 +217,12 @@ protected:
 
     // One change: the overlay covers the monitor the rule names, never taking the keyboard.
     void Step(const TLayout& Layout, const std::string& What) {
-        Trail += "\n  " + What + " -> " + Expected(ListedOf(Layout.Monitors, Layout.Primary));
+        Trail += "\n  " + What + " -> " + Layout.Expected();
         LARGE_INTEGER ReportedAt;
         Apply(Layout, ReportedAt);
         if (HasFatalFailure())
             return;
-        const std::vector<TMonitor> Listed = ListedOf(Layout.Monitors, Layout.Primary);
+        const std::vector<TMonitor> Listed = Layout.Listed();
         ExpectCovers(Listed[Rule.Follow(Listed, {})], ReportedAt, What);
     }
 
