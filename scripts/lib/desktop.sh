@@ -150,6 +150,11 @@ stop_desktop() {
     WINEPREFIX=$desktop_wine /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
     desktop_wine=
   fi
+  # The holder ends when its input does. Wine's server ending usually takes it too, but one was
+  # seen to outlive it, and the wait below then never returned.
+  local fd
+  for fd in "${DESKTOP_HOLDER[@]}"; do exec {fd}>&- 2>/dev/null || true; done
+  [ -z "${DESKTOP_HOLDER_PID:-}" ] || kill "$DESKTOP_HOLDER_PID" 2>/dev/null || true
   local pid
   for pid in "${desktop_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
