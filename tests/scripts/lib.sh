@@ -115,24 +115,49 @@ STUB
 touch "${@: -2:1}"
 STUB
 
-  # The emulator: reads the mode and the exchange folder off the kernel command line. A run's
-  # boot, and a prepare boot when the test asks for it (state/hold-prepare), says so and lasts
-  # until the test lets it end.
+  # The emulator: reads the mode off the kernel command line, and the shares off their option
+  # lists as the real one does (a doubled comma is a comma of the value). A run's boot, and a
+  # prepare boot when the test asks for it (state/hold-prepare), says so and lasts until the test
+  # lets it end. Then it does the runner's part on the host, whose paths the guest's mirror: it
+  # keeps the clone's path the runner would mount (state/share), runs the command from the
+  # exchange folder and leaves its status there.
   cat >"$STUBS/qemu-system-x86_64" <<'STUB'
 #!/bin/bash
 state=$(dirname "$0")/state
-while [ $# -gt 0 ] && [ "$1" != -append ]; do shift; done
-for arg in $2; do
-  case $arg in
-  rowveil.mode=*) mode=${arg#*=} ;;
-  rowveil.exchange=*) exchange=${arg#*=} ;;
+declare -A shares
+while [ $# -gt 0 ]; do
+  case $1 in
+  -append) for arg in $2; do case $arg in rowveil.mode=*) mode=${arg#*=} ;; esac; done ;;
+  -virtfs)
+    IFS=, read -r -a fields <<<"${2//,,/$'\1'}"
+    path='' tag=''
+    for field in "${fields[@]}"; do
+      field=${field//$'\1'/,}
+      case $field in path=*) path=${field#path=} ;; mount_tag=*) tag=${field#mount_tag=} ;; esac
+    done
+    shares[$tag]=$path
+    ;;
+  -drive)
+    disk=${2//,,/$'\1'}
+    disk=${disk#file=}
+    disk=${disk%%,*}
+    disk=${disk//$'\1'/,}
+    [ -f "$disk" ] || { echo "no disk at $disk" >&2; exit 1; }
+    ;;
   esac
+  shift
 done
+exchange=${shares[exchange]}
+share=$(cat "$exchange/share")
+[ "$share" = "${shares[share]}" ] || { echo "the exchange names $share, the share is ${shares[share]}" >&2; exit 1; }
+printf '%s' "$share" >"$state/share"
 if [ "$mode" = run ] || [ -e "$state/hold-$mode" ]; then
   touch "$state/booted"
   for _ in $(seq 1200); do [ -e "$state/release" ] && break; sleep 0.05; done
 fi
-echo 0 >"$exchange/status"
+status=0
+[ "$mode" != run ] || bash "$exchange/command" || status=$?
+echo "$status" >"$exchange/status"
 STUB
   chmod 755 "$STUBS"/{debootstrap,chroot,mkfs.ext4,qemu-system-x86_64}
 }
