@@ -43,7 +43,7 @@ apt_gone() { [ -z "$(holders "$STUBS/state/apt-alive")" ]; }
 # deletes the earlier recipes' folders).
 interrupt() {
   local signal=$1 next=$2 cache=/tmp/cache-$1-$2 log=/tmp/log-$1-$2 build seen status=0
-  export ROWVEIL_GUEST_CACHE=$cache
+  export ROWVEIL_CACHE=$cache
   touch "$STUBS/state/hang"
   bash "$guest" build >"$log" 2>&1 &
   build=$!

@@ -24,7 +24,7 @@ interrupted() {
   rm -f "$state/booted"
 }
 
-export ROWVEIL_GUEST_CACHE=/tmp/cache
+export ROWVEIL_CACHE=/tmp/cache
 guest=$(guest_clone run)
 image=$(bash "$guest" image)
 mkdir -p "$image"

@@ -7,7 +7,7 @@ enter_sandbox "$@"
 state=$STUBS/state
 odd=$'a b,c\\d \u00e9'
 
-export ROWVEIL_GUEST_CACHE="/tmp/cache $odd"
+export ROWVEIL_CACHE="/tmp/cache $odd"
 guest=$(guest_clone "clone $odd")
 clone=${guest%/scripts/guest}
 bash "$guest" build >/tmp/build.log 2>&1 || { cat /tmp/build.log; fail "the build failed"; }

@@ -70,6 +70,7 @@ enter_sandbox() {
   # Read before the fresh /tmp hides the checkout, which may well lie under /tmp itself.
   GUEST_SCRIPT=$(cat "$ROOT/scripts/guest")
   REMOVE_TREE_LIB=$(cat "$ROOT/scripts/lib/remove-tree.sh")
+  CACHE_LIB=$(cat "$ROOT/scripts/lib/cache.sh")
   mount -t tmpfs rowveil-test-tmp /tmp
   [ "$(mounted_on /tmp)" = rowveil-test-tmp ] || fail "no /tmp of its own"
   STUBS=/tmp/stubs
@@ -163,12 +164,13 @@ STUB
 }
 
 # guest_clone NAME [RECIPE NOTE]: a clone of its own at /tmp/NAME, with this checkout's
-# scripts/guest and the deleting it sources, as read on entering the sandbox; a note puts a comment into the recipe, which makes
-# it another recipe.
+# scripts/guest and the libraries it sources, as read on entering the sandbox; a note puts a
+# comment into the recipe, which makes it another recipe.
 guest_clone() {
   mkdir -p "/tmp/$1/scripts/lib"
   printf '%s\n' "$GUEST_SCRIPT" >"/tmp/$1/scripts/guest"
   printf '%s\n' "$REMOVE_TREE_LIB" >"/tmp/$1/scripts/lib/remove-tree.sh"
+  printf '%s\n' "$CACHE_LIB" >"/tmp/$1/scripts/lib/cache.sh"
   if [ -n "${2:-}" ]; then
     sed -i "/^# ---- recipe\$/a # $2" "/tmp/$1/scripts/guest"
   fi

@@ -1,0 +1,75 @@
+# shellcheck shell=bash
+# Sourced by the scripts that build a tree once per recipe and keep it outside the clone (the
+# guest's image, the Wine 10 root): built by root under a lock, used by anyone, never deleted
+# while a run uses it. Needs remove-tree.sh.
+CACHE=${ROWVEIL_CACHE:-/var/cache/rowveil}
+
+# cache_recipe FILE: the hash that names FILE's recipe, the lines between "# ---- recipe" and
+# "# ---- end of recipe": what goes into what it builds.
+cache_recipe() {
+  sed -n '/^# ---- recipe$/,/^# ---- end of recipe$/p' "$1" | sha256sum | cut -c1-16
+}
+
+# retire DIR: deletes an earlier recipe's folder, unless a run holds it; then a later build
+# retires it.
+retire() {
+  if [ -f "$1/ready" ]; then
+    exec 7<"$1/ready"
+    if ! flock -x -n 7; then
+      exec 7<&-
+      echo "== left $1 in place: a run is using it" >&2
+      return 0
+    fi
+  fi
+  remove_tree "$1" || echo "== left $1 in place" >&2
+  exec 7<&-
+}
+
+# build_cached DIR WHAT MAKE: unless DIR is ready, builds it under the cache's lock by running
+# MAKE WORK (WORK: an empty folder that becomes DIR), then retires the folders of the other recipes
+# of its kind (DIR's name up to its last "-"). WHAT names it in messages. Once ready, a folder is
+# only ever read, so using it takes neither root nor the lock.
+build_cached() {
+  local dir=$1 what=$2 make=$3
+  [ -f "$dir/ready" ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "building the $what needs root (debootstrap, chroot); using it does not" >&2
+    exit 1
+  fi
+  if [ ! -d "$CACHE" ]; then
+    mkdir -p "$CACHE"
+    chmod 755 "$CACHE"
+  fi
+  exec 9>"$CACHE/lock"
+  if ! flock -n 9; then
+    echo "== waiting for another build in the cache to end (lock: $CACHE/lock)" >&2
+    flock 9
+  fi
+  if [ ! -f "$dir/ready" ]; then
+    local work="$dir.tmp" started=$SECONDS old
+    remove_tree "$work"
+    mkdir -p "$work"
+    "$make" "$work"
+    # Earlier recipes' folders are of no more use, but one that a run (of another clone) uses now
+    # stays: a run holds a shared lock on its folder's ready file, and this takes it exclusively.
+    for old in "${dir%-*}"-*; do
+      case $old in "$dir" | "$dir.tmp") continue ;; esac
+      retire "$old"
+    done
+    remove_tree "$dir"
+    # Readable by every user who runs the tests, whatever root's umask.
+    chmod -R a+rX "$work"
+    touch "$work/ready"
+    mv "$work" "$dir"
+    echo "== $what built in $((SECONDS - started)) s: $(du -sh "$dir" | cut -f1)" >&2
+  fi
+  exec 9>&-
+}
+
+# hold_cached DIR: takes a shared lock on DIR for as long as this process and the children that
+# inherit it live, so that no build retires DIR meanwhile. A build may have retired it between
+# the two looks: then it is gone, and this says so.
+hold_cached() {
+  exec 8<"$1/ready" && flock -s 8 && [ -f "$1/ready" ] ||
+    { echo "$1 went while this run started" >&2; exit 1; }
+}
