@@ -4,6 +4,31 @@
 # while a run uses it. Needs remove-tree.sh.
 CACHE=${ROWVEIL_CACHE:-/var/cache/rowveil}
 
+# CMD... | progress LOG EVERY: keeps the whole output in LOG and shows every EVERY-th line.
+progress() {
+  tee "$1" | awk -v every="$2" '{ if (++n % every == 0) { print "   " $0; fflush() } }'
+}
+# failed STEP LOG: the end of a failed step's LOG, and out.
+failed() {
+  tail -20 "$2" >&2
+  echo "$1 failed (the whole output: $2)" >&2
+  exit 1
+}
+
+# The Debian mirror apt on this machine is set up with (one-line or deb822 sources); the trees
+# are Debian's too, of this release or a later one.
+debian_mirror() {
+  local files=(/etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources)
+  local found
+  found=$(cat "${files[@]}" 2>/dev/null | awk '
+    /^deb[ \t]/ && !/security/ { for (i = 2; i <= NF; i++) if ($i ~ /^https?:/) { print $i; exit } }
+    /^URIs:/ { uri = $2 }
+    /^Suites:/ && uri != "" && uri !~ /security/ && / bookworm( |$)/ { print uri; exit }
+    /^$/ { uri = "" }')
+  [ -n "$found" ] || { echo "no Debian bookworm mirror in apt's sources" >&2; return 1; }
+  echo "$found"
+}
+
 # cache_recipe FILE: the hash that names FILE's recipe, the lines between "# ---- recipe" and
 # "# ---- end of recipe": what goes into what it builds.
 cache_recipe() {

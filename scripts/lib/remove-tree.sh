@@ -8,9 +8,14 @@
 # the same device, and rm goes through it (coreutils 9.1 does).
 remove_tree() {
   [ -e "$1" ] || [ -L "$1" ] || return 0
-  local path
-  path=$(realpath "$(dirname "$1")")
-  path=${path%/}/$(basename "$1")
+  # Each answer ends in a mark, since $(...) drops the newlines a name may end in: without the
+  # mark, a tree named "x<newline>" would be looked for, and deleted, as "x".
+  local dir name path
+  dir=$(dirname -- "$1" && printf x)
+  name=$(basename -- "$1" && printf x)
+  path=$(realpath -- "${dir%$'\n'x}" && printf x)
+  path=${path%$'\n'x}
+  path=${path%/}/${name%$'\n'x}
   case $path in
   /?*/?*) ;;
   *)

@@ -23,6 +23,13 @@ std::string LayoutScript() {
 
 } // namespace
 
+int WineMajorVersion() {
+    using TVersion = const char*(CDECL*)();
+    const auto Version = reinterpret_cast<TVersion>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version")));
+    return Version ? std::atoi(Version()) : 0;
+}
+
 std::string WhyNoChangeableDisplay() {
     if (!UnixSpawn())
         return "this is not Wine: no __wine_unix_spawnvp in ntdll to change the display with";

@@ -11,6 +11,10 @@
 // when it can.
 std::string WhyNoChangeableDisplay();
 
+// The major version of the Wine this runs under (8, 10...), or 0 when it is not Wine: where the
+// Wines differ, a test says what each does.
+int WineMajorVersion();
+
 // Runs the layout script with Action (and its argument; see scripts/lib/display-layout): the X
 // server shows the new layout when this returns true; Wine reports it a little later.
 bool SetLayout(const std::string& Action, const std::string& Argument = "");

@@ -195,14 +195,28 @@ protected:
         }
     }
 
-    void Apply(const TLayout& Layout, LARGE_INTEGER& ReportedAt) { ASSERT_TRUE(Settle(Layout, ReportedAt)) << Trail; }
+    // A failure or a skip ends a sequence.
+    static bool Stopped() { return HasFatalFailure() || IsSkipped(); }
+
+    // Wine 10 was seen never to report some layouts that the X server shows, however often woken:
+    // with an output switched on in a mode added to it, it left that monitor out, or reported it in
+    // another mode, where Wine 8 reports it. What the overlay does there cannot be checked, so the
+    // sequence ends there, skipped, with the steps it checked.
+    void Apply(const TLayout& Layout, LARGE_INTEGER& ReportedAt) {
+        const testing::AssertionResult Settled = Settle(Layout, ReportedAt);
+        if (!Settled && WineMajorVersion() >= 10 && Reported() != Layout.Expected())
+            GTEST_SKIP() << "Wine " << WineMajorVersion() << " does not report this layout: " << Settled.message()
+                         << "\n"
+                         << Trail;
+        ASSERT_TRUE(Settled) << Trail;
+    }
 
     // The first layout, then the overlay started on it: it covers the primary, where it opens.
     void Start(const TLayout& Layout) {
         LARGE_INTEGER ReportedAt;
         Trail = "start: " + Layout.Expected();
         Apply(Layout, ReportedAt);
-        if (HasFatalFailure())
+        if (Stopped())
             return;
         Box.emplace();
         Overlay.emplace();
@@ -220,7 +234,7 @@ protected:
         Trail += "\n  " + What + " -> " + Layout.Expected();
         LARGE_INTEGER ReportedAt;
         Apply(Layout, ReportedAt);
-        if (HasFatalFailure())
+        if (Stopped())
             return;
         const std::vector<TMonitor> Listed = Layout.Listed();
         ExpectCovers(Listed[Rule.Follow(Listed, {})], ReportedAt, What);
@@ -272,7 +286,7 @@ TEST_F(DisplaySequence, Generated) {
     TDesk Desk(Seed, ModesOfTheOutputs(), Limits);
     Start({Desk.Monitors(), Desk.Primary()});
     Trail = "seed " + std::to_string(Seed) + ", " + Trail;
-    for (int Number = 1; Number <= Steps && !HasFatalFailure(); ++Number) {
+    for (int Number = 1; Number <= Steps && !Stopped(); ++Number) {
         const std::string What = "step " + std::to_string(Number) + ": " + Desk.Change();
         Step({Desk.Monitors(), Desk.Primary()}, What);
     }
@@ -292,7 +306,7 @@ class DisplayFixed : public DisplaySequence, public testing::WithParamInterface<
 TEST_P(DisplayFixed, CoversTheMonitorTheRuleNames) {
     const std::vector<TLayout>& Steps = GetParam().Steps;
     Start(Steps.front());
-    for (size_t Number = 1; Number < Steps.size() && !HasFatalFailure(); ++Number)
+    for (size_t Number = 1; Number < Steps.size() && !Stopped(); ++Number)
         Step(Steps[Number], "step " + std::to_string(Number));
 }
 

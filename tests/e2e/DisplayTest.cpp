@@ -264,7 +264,14 @@ TEST(HighDpi, OverlayCoversItsMonitorRowByRow) {
     TLogPixels Dpi(144);
     ASSERT_TRUE(Dpi.Set());
     TOverlayProcess Report(BuiltFolder() + "reportdpi.exe");
-    ASSERT_EQ(Report.WaitForExit(), 144u) << "the system DPI of a program started now";
+    const DWORD Reported = Report.WaitForExit();
+    // Windows takes a new LogPixels at the next logon, and so does Wine 10, for its next session:
+    // a program started now still gets 96. Wine 8 reads it at each program's start, so only there
+    // can a test that runs in the session set 144.
+    if (Reported == 96 && WineMajorVersion() >= 10)
+        GTEST_SKIP() << "Wine " << WineMajorVersion()
+                     << " keeps the session's DPI, as Windows does: a program started now still gets 96";
+    ASSERT_EQ(Reported, 144u) << "the system DPI of a program started now";
     TOverlayProcess Overlay;
     HWND Form = Overlay.WaitForWindow("TMainForm");
     ASSERT_NE(Form, nullptr);

@@ -19,7 +19,7 @@ cases=(
   'a mount of another file system|mount -t tmpfs other "$tree/deep/in" && cp /tmp/kept/sentinel "$tree/deep/in/"'
   'a bind mount on the folder itself|mount --bind /tmp/kept "$tree"'
 )
-trees=(/tmp/tree '/tmp/tree\new' '/tmp/a tree, é' $'/tmp/two\nlines')
+trees=(/tmp/tree '/tmp/tree\new' '/tmp/a tree, é' $'/tmp/two\nlines' $'/tmp/gen-;[\t \'&(}"]\n')
 # And names made at random from such characters (and the shell's own), from a printed seed:
 # ROWVEIL_SEED=N replays them; a name that fails is kept above as a fixed row.
 seed=${ROWVEIL_SEED:-$((RANDOM * 32768 + RANDOM))}
