@@ -198,10 +198,12 @@ protected:
     // A failure or a skip ends a sequence.
     static bool Stopped() { return HasFatalFailure() || IsSkipped(); }
 
-    // Wine 10 was seen never to report some layouts that the X server shows, however often woken:
-    // with an output switched on in a mode added to it, it left that monitor out, or reported it in
-    // another mode, where Wine 8 reports it. What the overlay does there cannot be checked, so the
-    // sequence ends there, skipped, with the steps it checked.
+    // Wine 10 does not report an output that is switched on and made the primary in one change:
+    // in its place it lists its stand-in for a display without monitors ("WinDisc", 1024x768 at
+    // 0,0) as the primary, however often woken; the same output switched on first and made the
+    // primary in a second change is reported. Wine 8 reports both. What the overlay does there
+    // cannot be checked, so under Wine 10 the sequence ends there, skipped, with the steps it
+    // checked.
     void Apply(const TLayout& Layout, LARGE_INTEGER& ReportedAt) {
         const testing::AssertionResult Settled = Settle(Layout, ReportedAt);
         if (!Settled && WineMajorVersion() >= 10 && Reported() != Layout.Expected())
