@@ -71,8 +71,13 @@ TEST(ThirdStart, ShowsTheOverlayAgain) {
     ASSERT_EQ(First.WaitForExit(), 0u);
 
     TOverlayProcess Third;
-    EXPECT_TRUE(WaitFor([&] { return Shows(Third); })) << "the third start shows the overlay";
-    EXPECT_EQ(Third.WaitForExit(0), static_cast<DWORD>(STILL_ACTIVE)) << "and keeps it";
+    ASSERT_TRUE(WaitFor([&] { return Shows(Third); })) << "the third start shows the overlay";
+    // Kept, not shown for a moment: a switch-off that reached it late would close it at its next
+    // turn. Each tick asks the test's DWM once.
+    const int Ticked = Dwm.Calls();
+    ASSERT_TRUE(WaitFor([&] { return Dwm.Calls() >= Ticked + 3 || Ended(Third); })) << "the third start ticks on";
+    EXPECT_TRUE(Shows(Third)) << "and still shows the overlay three ticks later";
+    EXPECT_FALSE(Ended(Third)) << "and keeps running";
 }
 
 // Started at the same moment, any number of starts end with one overlay or none, never two, not
@@ -124,8 +129,9 @@ TEST(HungOverlay, IsLeftAloneAndTheStartEnds) {
     First.Suspend();
     TOverlayProcess Second;
     ExpectSwitchesOffQuietly(Second);
-    EXPECT_EQ(First.WaitForExit(0), static_cast<DWORD>(STILL_ACTIVE)) << "the hung overlay is left running";
+    // The switch-off waits in its queue: once it answers again, it takes it and closes.
     First.Resume();
+    EXPECT_EQ(First.WaitForExit(), 0u) << "the overlay, answering again, closes on the switch-off queued for it";
 }
 
 } // namespace
