@@ -29,6 +29,13 @@ debian_mirror() {
   echo "$found"
 }
 
+# in_own_namespaces: refuses unless this runs as the first process of a PID namespace of its
+# own, as in_namespaces starts it: the internal commands mount into the tree, and mounts made in
+# the host's namespace would outlive them.
+in_own_namespaces() {
+  [ "$$" -eq 1 ] || { echo "internal command: run only by the script itself, in namespaces of its own" >&2; exit 2; }
+}
+
 # cache_recipe FILE: the hash that names FILE's recipe, the lines between "# ---- recipe" and
 # "# ---- end of recipe": what goes into what it builds.
 cache_recipe() {
@@ -36,7 +43,8 @@ cache_recipe() {
 }
 
 # retire DIR: deletes an earlier recipe's folder, unless a run holds it; then a later build
-# retires it.
+# retires it. The folder stops being ready before any of it goes: a delete cut short leaves a
+# folder that no run trusts, and that the next build of its recipe makes again.
 retire() {
   if [ -f "$1/ready" ]; then
     exec 7<"$1/ready"
@@ -45,6 +53,7 @@ retire() {
       echo "== left $1 in place: a run is using it" >&2
       return 0
     fi
+    rm -f -- "$1/ready"
   fi
   remove_tree "$1" || echo "== left $1 in place" >&2
   exec 7<&-

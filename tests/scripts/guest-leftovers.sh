@@ -59,3 +59,32 @@ latest=$(guest_clone latest "the latest recipe")
 bash "$latest" build >/tmp/latest.log 2>&1 || { cat /tmp/latest.log; fail "the latest recipe's build failed"; }
 [ ! -e "$image" ] || fail "a build after the run ended left the older image"
 echo "ok: a build leaves an older image alone while a run boots it, and a later build retires it"
+
+# A build killed while it deletes an older image, at the worst moment: part of the image is gone.
+# What is left must not pass for ready, and the older recipe's next build makes it whole again.
+export ROWVEIL_CACHE=/tmp/cache-cut
+older=$(guest_clone older "an older recipe")
+bash "$older" build >/tmp/older.log 2>&1 || { cat /tmp/older.log; fail "the older recipe's build failed"; }
+old_image=$(bash "$older" image)
+cat >"$STUBS/rm" <<'STUB'
+#!/bin/bash
+# Asked to delete the tree that state/cut-delete names: deletes one file of it, then kills the
+# script that runs it.
+state=$(dirname "$0")/state
+if [ "$2" = --one-file-system ] && [ "${*: -1}" = "$(cat "$state/cut-delete" 2>/dev/null)" ]; then
+  /bin/rm -f -- "$state/cut-delete" "${*: -1}/vmlinuz"
+  kill -KILL "$PPID"
+  exit 1
+fi
+exec /bin/rm "$@"
+STUB
+chmod 755 "$STUBS/rm"
+printf '%s' "$old_image" >"$state/cut-delete"
+killed=$(guest_clone killed "a recipe killed in its retiring")
+if bash "$killed" build >/tmp/killed.log 2>&1; then fail "the build killed in its retiring succeeded"; fi
+[ ! -e "$state/cut-delete" ] || fail "the build never deleted an older image"
+[ ! -e "$old_image/ready" ] || fail "a delete cut short left $old_image looking ready, with its kernel gone"
+bash "$older" build >/tmp/older.log 2>&1 || { cat /tmp/older.log; fail "the older recipe's build after the cut failed"; }
+[ -f "$old_image/ready" ] && [ -e "$old_image/vmlinuz" ] || fail "the older recipe's next build did not make its image again"
+rm "$STUBS/rm"
+echo "ok: a build killed while it deletes an older image leaves it not ready, and its recipe builds it again"
