@@ -132,6 +132,17 @@ start_wine() {
   "$WINE64" wineboot </dev/null >/dev/null 2>&1
 }
 
+# start_own_wine NAME: start_wine with the prefix build/wineN-NAME of the Wine found here (N: its
+# major version): a later Wine would upgrade an earlier one's prefix, and two must not share a
+# server. Prints the Wine's version.
+start_own_wine() {
+  local version
+  version=$("$WINE64" --version)
+  version=${version#wine-}
+  start_wine "$ROOT/build/wine${version%%.*}-$1"
+  echo "== under Wine $version"
+}
+
 # hold_desktop WINE HOLDER: keeps a program on Wine's desktop until this shell ends (HOLDER:
 # desktopholder.exe of the build being tested, run by the WINE loader of its architecture; see its
 # source for why). Returns once the desktop stands.
