@@ -3,9 +3,16 @@
 #include "ProcessWindows.h"
 #include "TimeScale.h"
 
+#include <cstdio>
 #include <stdexcept>
 
 namespace {
+
+// ctest kills a test that runs out of time: what it printed up to then, gtest's failures included,
+// must be on the pipe already, not in a buffer that dies with it.
+struct TUnbufferedOutput {
+    TUnbufferedOutput() { std::setvbuf(stdout, nullptr, _IONBF, 0); }
+} UnbufferedOutput;
 
 void Check(bool Ok, const char* What) {
     if (!Ok)
