@@ -11,7 +11,6 @@
 #include <windows.h>
 
 #include <cstring>
-#include <string>
 
 namespace {
 
@@ -37,9 +36,7 @@ LRESULT CALLBACK WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
 }
 
 TDwmIsCompositionEnabled BindQuery() {
-    char Folder[MAX_PATH] = "";
-    GetSystemDirectoryA(Folder, MAX_PATH);
-    HMODULE Library = LoadSystemLibrary(std::string(Folder) + "\\DWMAPI.DLL");
+    HMODULE Library = LoadSystemLibrary("dwmapi.dll");
     return Library ? reinterpret_cast<TDwmIsCompositionEnabled>(
                          reinterpret_cast<void (*)()>(GetProcAddress(Library, "DwmIsCompositionEnabled")))
                    : nullptr;

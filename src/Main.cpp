@@ -20,16 +20,6 @@ TBitmap* PatternBitmap = nullptr;
 
 namespace {
 
-// The system folder's copy only: a DWMAPI.DLL planted beside the exe or in the current folder
-// must never be loaded in its place.
-std::string SystemDwmApi() {
-    char Folder[MAX_PATH];
-    const UINT Length = GetSystemDirectoryA(Folder, MAX_PATH);
-    if (Length == 0 || Length >= MAX_PATH)
-        return {};
-    return std::string(Folder, Length) + "\\DWMAPI.DLL";
-}
-
 // Asks the window manager and reads the answer it left in CompositionEnabled; its HRESULT says
 // nothing the answer does not. Without a query, composition counts as off: the overlay hides.
 bool CompositionIsOn() {
@@ -40,9 +30,10 @@ bool CompositionIsOn() {
 
 } // namespace
 
-TDwmIsCompositionEnabled BindCompositionQuery(const std::string& LibraryPath) {
-    // Loaded for good: the query is called until the process ends.
-    HMODULE Library = LoadSystemLibrary(LibraryPath);
+TDwmIsCompositionEnabled BindCompositionQuery(const char* LibraryName) {
+    // Loaded for good: the query is called until the process ends. The system folder's copy
+    // only: a DWMAPI.DLL planted beside the exe or in the current folder must never be loaded.
+    HMODULE Library = LoadSystemLibrary(LibraryName);
     if (!Library)
         return nullptr;
     return reinterpret_cast<TDwmIsCompositionEnabled>(
@@ -56,7 +47,7 @@ TPublishedTable TMainForm::Published() const {
 }
 
 void TMainForm::FormCreate(TObject*) {
-    DwmIsCompositionEnabledProc = BindCompositionQuery(SystemDwmApi());
+    DwmIsCompositionEnabledProc = BindCompositionQuery("dwmapi.dll");
     SetFormStyle(fsStayOnTop);
     SetBorderStyle(bsNone);
     SetWindowState(wsMaximized);

@@ -6,8 +6,6 @@
 #include "Forms.h"
 #include "Graphics.h"
 
-#include <string>
-
 class TMainForm : public TForm {
 public:
     static constexpr const char* StaticClassName = "TMainForm";
@@ -36,6 +34,6 @@ extern TDwmIsCompositionEnabled DwmIsCompositionEnabledProc;
 extern BOOL CompositionEnabled;
 extern TBitmap* PatternBitmap;
 
-// Loads the window manager's library from LibraryPath and looks up its query; null when either
-// is missing. FormCreate passes the system folder's DWMAPI.DLL.
-TDwmIsCompositionEnabled BindCompositionQuery(const std::string& LibraryPath);
+// Loads the window manager's library of that name from the system folder and looks up its query;
+// null when either is missing. FormCreate passes "dwmapi.dll".
+TDwmIsCompositionEnabled BindCompositionQuery(const char* LibraryName);

@@ -253,11 +253,9 @@ TEST_F(CompositionWatch, BindsTheSystemFoldersLibrary) {
 // Without the library or its entry point the query answers "off": the overlay stays hidden, and
 // nothing is reported at every tick.
 TEST_F(CompositionWatch, MissingQueryMeansOff) {
-    char System[MAX_PATH] = "";
-    GetSystemDirectoryA(System, MAX_PATH);
-    EXPECT_EQ(BindCompositionQuery(std::string(System) + "\\no-such-dwmapi.dll"), nullptr) << "missing library";
-    EXPECT_EQ(BindCompositionQuery(std::string(System) + "\\kernel32.dll"), nullptr) << "missing entry point";
-    EXPECT_EQ(BindCompositionQuery(""), nullptr) << "no system folder";
+    EXPECT_EQ(BindCompositionQuery("no-such-dwmapi.dll"), nullptr) << "missing library";
+    EXPECT_EQ(BindCompositionQuery("kernel32.dll"), nullptr) << "missing entry point";
+    EXPECT_EQ(BindCompositionQuery(""), nullptr) << "no name";
 
     Place(true);
     DwmIsCompositionEnabledProc = nullptr;

@@ -2,7 +2,8 @@
 // copy of the DWMAPI.DLL double's own dependency is planted in the application's folder, or a
 // DLL found nowhere else in the current folder, and must never be loaded. Each protection is
 // tested alone, on the newer system calls and on the fallback for systems without them, so that
-// losing any one of them fails here even where another would have covered for it.
+// losing any one of them fails here even where another would have covered for it. The fallback
+// runs where the newer calls exist: the layer is handed a lookup that finds none of them.
 #include "FakeDwm.h"
 #include "SystemLibrary.h"
 
@@ -68,11 +69,17 @@ private:
 
 enum TPlace { ExeFolderPlace, CurrentFolderPlace };
 
+// As a system before Windows 8 (or 7 without its loader update) answers: no
+// SetDefaultDllDirectories, and so no LOAD_LIBRARY_SEARCH_ flags either.
+FARPROC WithoutSearchFlags(const char* Module, const char* Name) {
+    return std::string(Name) == "SetDefaultDllDirectories" ? nullptr : SystemExport(Module, Name);
+}
+
 struct TSearchCase {
     const char* Name;
     bool Fallback; // as on a system without the newer calls
     bool Restrict; // RestrictDllSearch first, as the application object does
-    HMODULE (*Load)();
+    HMODULE (*Load)(TExportLookup Find);
     const char* PlantedName;
     TPlace PlantedIn;
     bool Loads; // the planted copy loads: the cases that show a plant is seen at all
@@ -81,11 +88,11 @@ struct TSearchCase {
 void PrintTo(const TSearchCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 // The system's DWMAPI.DLL, which imports dwmdep.dll: what the program loads.
-HMODULE SystemDwm() { return LoadSystemLibrary(SystemFolder() + "dwmapi.dll"); }
-HMODULE SystemDwmUnprotected() { return LoadLibraryA((SystemFolder() + "dwmapi.dll").c_str()); }
+HMODULE SystemDwm(TExportLookup Find) { return LoadSystemLibrary("dwmapi.dll", Find); }
+HMODULE SystemDwmUnprotected(TExportLookup) { return LoadLibraryA((SystemFolder() + "dwmapi.dll").c_str()); }
 // Loads by name, as system libraries load others on the program's behalf.
-HMODULE DependencyByName() { return LoadLibraryA("dwmdep.dll"); }
-HMODULE ForeignByName() { return LoadLibraryA("rowveilplanted.dll"); }
+HMODULE DependencyByName(TExportLookup) { return LoadLibraryA("dwmdep.dll"); }
+HMODULE ForeignByName(TExportLookup) { return LoadLibraryA("rowveilplanted.dll"); }
 
 class DllSearch : public testing::TestWithParam<TSearchCase> {};
 
@@ -95,11 +102,11 @@ TEST_P(DllSearch, NeverLoadsAPlantedCopy) {
     TCurrentFolder Current;
     TPlanted Plant((Case.PlantedIn == ExeFolderPlace ? ExeFolder() : Current.Path()) + Case.PlantedName);
     ASSERT_TRUE(Plant.Copied());
-    DllSearchFlagsHidden = Case.Fallback;
+    const TExportLookup Find = Case.Fallback ? WithoutSearchFlags : SystemExport;
     if (Case.Restrict)
-        RestrictDllSearch();
+        RestrictDllSearch(Find);
 
-    const HMODULE Loaded = Case.Load();
+    const HMODULE Loaded = Case.Load(Find);
     EXPECT_EQ(Dwm.PlantedCalls(), Case.Loads ? 1 : 0) << "loads of the planted copy";
     if (!Case.Loads && Loaded) {
         char Path[MAX_PATH] = "";
@@ -132,5 +139,18 @@ INSTANTIATE_TEST_SUITE_P(
         TSearchCase{"Restricted_Fallback_CurrentFolder", true, true, ForeignByName, "rowveilplanted.dll",
                     CurrentFolderPlace, false}),
     [](const testing::TestParamInfo<TSearchCase>& Info) { return std::string(Info.param.Name); });
+
+// Only a name: a path loads nothing, neither a full one (the planted copy beside the exe) nor one
+// that climbs out of the system folder, even back into it.
+TEST(SystemLibrary, LoadsANameNeverAPath) {
+    const std::string Planted = ExeFolder() + "planted-dwm\\dwmapi.dll";
+    ASSERT_NE(GetFileAttributesA(Planted.c_str()), INVALID_FILE_ATTRIBUTES) << Planted;
+    for (const std::string& Name : {Planted, std::string("..\\system32\\dwmapi.dll"), std::string("")}) {
+        const HMODULE Loaded = LoadSystemLibrary(Name.c_str());
+        EXPECT_EQ(Loaded, nullptr) << "\"" << Name << "\"";
+        if (Loaded)
+            FreeLibrary(Loaded);
+    }
+}
 
 } // namespace
