@@ -130,13 +130,42 @@ void TApplication::ShowException(const Exception& E) {
     MessageBoxA(FHandle, ErrorBoxText(E.Message).c_str(), FTitle.c_str(), MB_ICONERROR | MB_OK);
 }
 
-void TApplication::HookMainWindow(TWindowHook Hook) { FHooks.push_back(std::move(Hook)); }
+THookId TApplication::HookMainWindow(TWindowHook Hook) {
+    FHooks.push_back({++FLastHookId, std::move(Hook), false});
+    return FLastHookId;
+}
+
+void TApplication::UnhookMainWindow(THookId Id) {
+    for (auto It = FHooks.begin(); It != FHooks.end(); ++It)
+        if (It->Id == Id) {
+            if (FRunningHooks)
+                It->Removed = true; // it may be the one running
+            else
+                FHooks.erase(It);
+            return;
+        }
+}
+
+bool TApplication::RunHooks(TMessage& Message) {
+    // A hook may dispatch messages itself (a send, a box), which run the hooks again inside it.
+    struct TRunning {
+        TApplication& App;
+        explicit TRunning(TApplication& AApp) : App(AApp) { ++App.FRunningHooks; }
+        ~TRunning() {
+            if (--App.FRunningHooks == 0)
+                App.FHooks.remove_if([](const THook& Hook) { return Hook.Removed; });
+        }
+    } Running(*this);
+    for (THook& Hook : FHooks)
+        if (!Hook.Removed && Hook.Hook(Message))
+            return true;
+    return false;
+}
 
 LRESULT TApplication::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     TMessage Message{Msg, WParam, LParam, 0};
-    for (const TWindowHook& Hook : FHooks)
-        if (Hook(Message))
-            return Message.Result;
+    if (RunHooks(Message))
+        return Message.Result;
     switch (Msg) {
     case WM_CLOSE:
         if (FMainForm)

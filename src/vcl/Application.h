@@ -8,9 +8,9 @@
 #include "SysUtils.h"
 
 #include <functional>
+#include <list>
 #include <new>
 #include <string>
-#include <vector>
 
 // A message of a window as a hook sees it; a hook that handles it sets Result.
 struct TMessage {
@@ -22,6 +22,8 @@ struct TMessage {
 
 // Returns true when it has handled the message.
 using TWindowHook = std::function<bool(TMessage& Message)>;
+// Names a hook for its removal; never 0.
+using THookId = unsigned;
 
 class TApplication : public TComponent, public TFormHost, private TWindowTarget {
 public:
@@ -53,8 +55,13 @@ public:
 
     void Minimize();
     // Shows Hook every message of the application window before the application handles it, in
-    // the order hooks were added; the first that handles a message ends its handling there.
-    void HookMainWindow(TWindowHook Hook);
+    // the order hooks were added; the first that handles a message ends its handling there. Hooks
+    // stay until removed, so a hook that holds on to something of its own must be removed before
+    // that goes.
+    THookId HookMainWindow(TWindowHook Hook);
+    // Removes the hook, also from inside a hook: it sees no message from then on. An id that is
+    // gone already is ignored.
+    void UnhookMainWindow(THookId Id);
     // Ends the loop: posts WM_QUIT.
     void Terminate() override;
 
@@ -71,13 +78,25 @@ private:
     void FormDestroyed(TForm* Form) override;
     LRESULT WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) override;
     void ApplyStartupShowCommand();
+    // True when a hook handled the message.
+    bool RunHooks(TMessage& Message);
 
     HWND FHandle = nullptr;
     std::string FTitle;
     TForm* FMainForm = nullptr;
     bool FTerminated = false;
     bool FShowingError = false;
-    std::vector<TWindowHook> FHooks;
+
+    struct THook {
+        THookId Id;
+        TWindowHook Hook;
+        bool Removed;
+    };
+    // A list: a hook added or removed while hooks run moves none of the others, nor the one
+    // running. Removed ones go once no hook runs.
+    std::list<THook> FHooks;
+    THookId FLastHookId = 0;
+    int FRunningHooks = 0;
 };
 
 // The one application object, made before WinMain runs and destroyed after it returns.

@@ -388,13 +388,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, CloseRequest, testing::Values(false, true),
                              return std::string(Info.param ? "ToApplicationWindow" : "ToForm");
                          });
 
+// A hook of a test, removed when the test's locals it holds on to go, however the test ends: the
+// application, and its window's messages, outlive every test.
+class TTestHook {
+public:
+    explicit TTestHook(TWindowHook Hook) : FId(Application->HookMainWindow(std::move(Hook))) {}
+    ~TTestHook() { Application->UnhookMainWindow(FId); }
+    TTestHook(const TTestHook&) = delete;
+    TTestHook& operator=(const TTestHook&) = delete;
+    THookId Id() const { return FId; }
+
+private:
+    THookId FId;
+};
+
 // Hooks see the application window's messages first, in the order they were added; one that
 // handles a message gives its result and ends its handling; the others' messages go on as before.
 TEST(MainWindowHook, SeesMessagesFirstAndHandlesThemOrPassesThemOn) {
     Application->CreateForm(ProbeForm);
     std::vector<std::string> Seen;
     const auto Name = [](const TMessage& Message) { return Message.Msg == WM_APP ? "app" : "close"; };
-    Application->HookMainWindow([&](TMessage& Message) {
+    TTestHook First([&](TMessage& Message) {
         if (Message.Msg != WM_APP && Message.Msg != WM_CLOSE)
             return false;
         Seen.push_back("first "s + Name(Message) + " " + std::to_string(Message.WParam));
@@ -403,7 +417,7 @@ TEST(MainWindowHook, SeesMessagesFirstAndHandlesThemOrPassesThemOn) {
         Message.Result = 42;
         return true;
     });
-    Application->HookMainWindow([&](TMessage& Message) {
+    TTestHook Second([&](TMessage& Message) {
         if (Message.Msg == WM_APP || Message.Msg == WM_CLOSE)
             Seen.push_back("second "s + Name(Message));
         return false;
@@ -416,6 +430,41 @@ TEST(MainWindowHook, SeesMessagesFirstAndHandlesThemOrPassesThemOn) {
     Application->Run();
     EXPECT_TRUE(Application->Terminated()) << "a message no hook handles is the application's, as before";
     EXPECT_EQ(Seen, (std::vector<std::string>{"first close 0", "second close"}));
+}
+
+// A removed hook sees no further message, also when it removed itself while it ran; the others
+// see every message as before, and removing a hook twice does nothing more.
+TEST(MainWindowHook, OnceRemovedSeesNoMessage) {
+    std::vector<std::string> Seen;
+    const auto Seeing = [&](const char* Name) {
+        return [&Seen, Name](TMessage& Message) {
+            if (Message.Msg == WM_APP)
+                Seen.push_back(Name);
+            return false;
+        };
+    };
+    THookId OneShotId = 0;
+    TTestHook First(Seeing("first"));
+    TTestHook OneShot([&](TMessage& Message) {
+        if (Message.Msg != WM_APP)
+            return false;
+        Seen.push_back("one-shot");
+        Application->UnhookMainWindow(OneShotId);
+        return false;
+    });
+    OneShotId = OneShot.Id();
+    TTestHook Last(Seeing("last"));
+
+    SendMessageA(Application->Handle(), WM_APP, 0, 0);
+    EXPECT_EQ(Seen, (std::vector<std::string>{"first", "one-shot", "last"}));
+    Seen.clear();
+    SendMessageA(Application->Handle(), WM_APP, 0, 0);
+    EXPECT_EQ(Seen, (std::vector<std::string>{"first", "last"})) << "the one-shot removed itself";
+    Seen.clear();
+    Application->UnhookMainWindow(First.Id());
+    Application->UnhookMainWindow(OneShotId);
+    SendMessageA(Application->Handle(), WM_APP, 0, 0);
+    EXPECT_EQ(Seen, std::vector<std::string>{"last"});
 }
 
 TEST(EndOfSession, TheApplicationNeverHoldsTheLogoffBack) {
