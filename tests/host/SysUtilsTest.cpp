@@ -54,7 +54,11 @@ TEST(SysUtilsTest, HandledExceptionMessageNamesEveryKindOfFailure) {
     }
 }
 
-TEST(SysUtilsTest, TitleFromExeNameKeepsTheFirstPartOfTheFileName) {
+// The title rule as the host's build has it, which cannot ask Windows how its code page lowers:
+// the file name's first part, with the ASCII letters after the first character lowered and every
+// other byte as it is. The Windows build lowers as the code page does; tests/win checks that rule,
+// where it runs.
+TEST(SysUtilsTest, HostTitleRuleLowersTheAsciiLettersAlone) {
     const TextCase Cases[] = {
         {"C:\\Program Files\\RowVeil.exe", "Rowveil"},
         {"C:\\a.b\\MY.APP.EXE", "My"}, // dots in folders do not count
@@ -63,6 +67,7 @@ TEST(SysUtilsTest, TitleFromExeNameKeepsTheFirstPartOfTheFileName) {
         {"X.exe", "X"},
         {"C:RowVeil.exe", "Rowveil"},
         {"", ""},
+        {"C:\\Apps\\R\xC9SEAU.EXE", "R\xC9seau"}, // Windows would lower the \xC9 in code page 1252
     };
     for (const TextCase& C : Cases) {
         SCOPED_TRACE(C.In);

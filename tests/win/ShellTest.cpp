@@ -30,14 +30,22 @@ TEST(ApplicationWindow, ShowsTheTitleAndTheMainIcon) {
     EXPECT_EQ(reinterpret_cast<HICON>(GetClassLongPtrA(Application->Handle(), GCLP_HICON)), Main);
 }
 
-// Every character after the first is lowered as the system lowers it in its ANSI code page, not
-// only the ASCII letters.
-TEST(Title, LowersEveryCharacterAfterTheFirstAsTheCodePageDoes) {
+// The title rule as the program has it on Windows: the file name without its folder and without
+// everything from its first "." on, every character after the first lowered as the system lowers
+// it in its ANSI code page, not only the ASCII letters. (The host's build of the rule, which
+// cannot ask Windows, lowers ASCII alone: tests/host checks that one.)
+TEST(Title, IsTheFileNamesFirstPartLoweredAsTheCodePageLowersIt) {
     ASSERT_EQ(GetACP(), 1252u) << "the cases are written in code page 1252";
     const struct {
         const char* Path;
         const char* Title;
     } Cases[] = {
+        {"C:\\Program Files\\RowVeil.exe", "Rowveil"},
+        {"C:\\a.b\\MY.APP.EXE", "My"}, // dots in folders do not count
+        {"C:RowVeil.exe", "Rowveil"},
+        {"\\\\server\\share\\ROWVEIL", "Rowveil"},
+        {"X.exe", "X"},
+        {"", ""},
         {"C:\\Apps\\R\xC9SEAU.EXE", "R\xE9seau"},
         {"C:\\Apps\\\xC9TAT.EXE", "\xC9tat"}, // the first character stays as it is
         {"C:\\Apps\\\xC5\xD8\x8A\x9F.exe", "\xC5\xF8\x9A\xFF"},
