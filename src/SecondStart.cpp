@@ -4,30 +4,35 @@
 
 namespace {
 
-// Names no other program shares (a class name such as TMainForm is shared by every program
-// built like this one). "Local\" keeps the object to this user's session: an overlay of another
-// session is another user's.
-constexpr const char* RunningName = "Local\\RowVeil-20E5242F-65A4-4A23-8DE3-B405FD0A9E09";
-constexpr const char* SwitchOffName = "RowVeil-20E5242F-65A4-4A23-8DE3-B405FD0A9E09-SwitchOff";
+// For a start that could neither make nor open the mutex: whether the running overlay holds it,
+// started with other rights (elevated, where this start is not), so that this start may not open
+// it. Windows gives that one answer for every refusal, whether the object's security, its integrity
+// level or a restricted token refuses. An object of another kind under the name answers
+// ERROR_INVALID_HANDLE and is no overlay; the other answers (a bad name, no room) find no object.
+bool HeldUnderOtherRights(DWORD Error) { return Error == ERROR_ACCESS_DENIED; }
 
 } // namespace
 
-bool SwitchOffRunningOverlay() {
+bool SwitchOffRunningOverlay(TExportLookup Find) {
     // Held until the process ends, however it ends. Of starts at the same moment exactly one
     // creates it; each of the others asks that one to close, so they end with one overlay or none.
     HANDLE Running = CreateMutexA(nullptr, FALSE, RunningName);
-    const bool Another = Running && GetLastError() == ERROR_ALREADY_EXISTS;
+    const DWORD Error = GetLastError();
+    const bool Another = Running ? Error == ERROR_ALREADY_EXISTS : HeldUnderOtherRights(Error);
     const UINT SwitchOff = RegisterWindowMessageA(SwitchOffName);
     if (Another) {
         // Posted, never sent: a running overlay that is hung cannot hold this start, and none of
         // it depends on which program has the foreground. Only the running overlay's
-        // application window knows the message.
+        // application window knows the message. Nothing says whether it arrived (an overlay of
+        // other rights may not let it in): this start ends all the same, for a second overlay
+        // on top of one it cannot reach would be the worse outcome, and the user can end that
+        // one from outside.
         if (SwitchOff)
             PostMessageA(HWND_BROADCAST, SwitchOff, 0, 0);
         return true;
     }
     // Without the object (its name taken by an object of another kind) this start simply runs.
-    if (SwitchOff)
+    if (SwitchOff) {
         Application->HookMainWindow([SwitchOff](TMessage& Message) {
             if (Message.Msg != SwitchOff)
                 return false;
@@ -35,5 +40,9 @@ bool SwitchOffRunningOverlay() {
                 MainForm->Close(); // the ordinary way: the loop ends, and WinMain returns 0
             return true;
         });
+        // A start of lower rights than this overlay's must still reach it: when this one was
+        // started elevated, the next ordinary start is such a start.
+        Application->AllowMessageFromLowerRights(SwitchOff, Find);
+    }
     return false;
 }

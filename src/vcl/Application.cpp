@@ -110,6 +110,16 @@ void TApplication::Minimize() { ShowWindow(FHandle, SW_SHOWMINNOACTIVE); }
 
 void TApplication::Terminate() { PostQuitMessage(0); }
 
+void TApplication::AllowMessageFromLowerRights(UINT Msg, TExportLookup Find) {
+    // What either call answers changes nothing: the program runs on either way.
+    if (const auto ForWindow =
+            FindExport<decltype(&::ChangeWindowMessageFilterEx)>(Find, "user32.dll", "ChangeWindowMessageFilterEx"))
+        ForWindow(FHandle, Msg, MSGFLT_ALLOW, nullptr);
+    else if (const auto ForProcess =
+                 FindExport<decltype(&::ChangeWindowMessageFilter)>(Find, "user32.dll", "ChangeWindowMessageFilter"))
+        ForProcess(Msg, MSGFLT_ADD);
+}
+
 void TApplication::HandleException(TObject*) {
     // The error box runs a message loop of its own, which goes on delivering ticks and paints. A
     // handler failing at every tick would open box upon box, each inside the last, until the stack

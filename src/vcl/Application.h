@@ -6,6 +6,7 @@
 
 #include "Forms.h"
 #include "SysUtils.h"
+#include "SystemLibrary.h"
 
 #include <functional>
 #include <list>
@@ -62,6 +63,11 @@ public:
     // Removes the hook, also from inside a hook: it sees no message from then on. An id that is
     // gone already is ignored.
     void UnhookMainWindow(THookId Id);
+    // Lets Msg reach the application window from programs started with lower rights, which
+    // Windows' user interface privilege isolation (Vista on) otherwise drops on the way to a
+    // program started elevated: for this window alone where the system can (7 on), else for the
+    // whole process (Vista); before Vista nothing drops it. Find looks the calls up.
+    void AllowMessageFromLowerRights(UINT Msg, TExportLookup Find = SystemExport);
     // Ends the loop: posts WM_QUIT.
     void Terminate() override;
 

@@ -1,11 +1,15 @@
 // Starting the program again switches the overlay off: the running overlay closes and both
 // processes end with code 0, showing nothing and no box; the start after that shows it again.
+#include "SecondStart.h"
 #include "ErrorBoxes.h"
 #include "FakeDwm.h"
+#include "HeldName.h"
 #include "Overlay.h"
+#include "WindowThread.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -132,6 +136,44 @@ TEST(HungOverlay, IsLeftAloneAndTheStartEnds) {
     // The switch-off waits in its queue: once it answers again, it takes it and closes.
     First.Resume();
     EXPECT_EQ(First.WaitForExit(), 0u) << "the overlay, answering again, closes on the switch-off queued for it";
+}
+
+// A window of the test's own, as every top-level window is, in the switch-off broadcast's way.
+std::atomic<UINT> SwitchOffMessage{0};
+std::atomic<int> SwitchOffsSeen{0};
+
+LRESULT CALLBACK ListenerProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    if (Msg != 0 && Msg == SwitchOffMessage) {
+        ++SwitchOffsSeen;
+        return 0;
+    }
+    return TWindowThread::ProbeDefWindowProc(Wnd, Msg, WParam, LParam);
+}
+
+// An overlay started with other rights (elevated, where the start is not) holds its name where
+// the start may not open it. The start still counts it as running: it asks it to switch off and
+// shows nothing, and it ends so when nothing answers at all (here nothing of an overlay runs: the
+// test holds the name), rather than stack a second overlay on one it cannot reach.
+TEST(OverlayUnderOtherRights, IsAskedToSwitchOffAndTheStartShowsNothing) {
+    TFakeDwm Dwm;
+    THeldName Held(RunningName, THeldAs::MutexOfOtherRights);
+    ASSERT_TRUE(Held.Made()) << "the test could not hold the name (error " << GetLastError() << "), or an overlay runs";
+    ASSERT_EQ(MutexOpenError(RunningName), static_cast<DWORD>(ERROR_ACCESS_DENIED))
+        << "the name's security must keep a start out, as Windows keeps out a start without the rights";
+
+    SwitchOffMessage = RegisterWindowMessageA(SwitchOffName);
+    SwitchOffsSeen = 0;
+    TWindowThread::RegisterProbeClass("ProbeListener", ListenerProc, nullptr);
+    TWindowThread Listener([] {
+        return CreateWindowExA(0, "ProbeListener", "Listener", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+    });
+
+    TOverlayProcess Start;
+    TBoxWatcher Boxes(Start.Id());
+    ExpectSwitchesOffQuietly(Start);
+    EXPECT_TRUE(Boxes.Seen().empty());
+    EXPECT_TRUE(WaitFor([] { return SwitchOffsSeen > 0; })) << "the start broadcast no switch-off";
 }
 
 } // namespace
