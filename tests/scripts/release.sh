@@ -2,6 +2,7 @@
 # scripts/release on a fresh clone of this tree: it refuses what it must not release, and what it
 # writes is what a user needs and can check. Its exe is also built a second time, from another
 # folder, at another hour, with another time zone and SOURCE_DATE_EPOCH, and must be the same bytes.
+# The clone's commit is made on the day CHANGELOG.md gives the version, as a release commit is.
 source "$(dirname "$0")/lib.sh"
 git -C "$ROOT" rev-parse --git-dir >/dev/null 2>&1 || { echo "skipped: not a git checkout"; exit "$SKIP"; }
 command -v i686-w64-mingw32-g++-posix >/dev/null || { echo "skipped: no i686 MinGW-w64"; exit "$SKIP"; }
@@ -12,7 +13,7 @@ trap 'remove_tree "$tmp"' EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM HUP
 
-# The clone: this tree as it is (what it would commit), as one commit at a fixed time.
+# The clone: this tree as it is (what it would commit), as one commit.
 clone=$tmp/clone
 mkdir "$clone"
 (
@@ -21,24 +22,76 @@ mkdir "$clone"
     if [ -f "$f" ]; then printf '%s\0' "$f"; fi
   done | tar --null -T - -cf -
 ) | tar -xf - -C "$clone"
-commit_time=1767225600 # 2026-01-01 00:00:00 UTC
+version=$(sed -n 's/^project(RowVeil VERSION \([0-9.]*\).*/\1/p' "$clone/CMakeLists.txt")
+[ -n "$version" ] || fail "no version in CMakeLists.txt"
+
+# The changelog in Keep a Changelog's form: what is to come first, then each version with its day,
+# each change under a kind of change.
+python3 - "$clone/CHANGELOG.md" <<'PY' || fail "CHANGELOG.md is not in Keep a Changelog's form"
+import re, sys
+
+lines = open(sys.argv[1], encoding="utf-8").read().split("\n")
+kinds = {"Added", "Changed", "Deprecated", "Removed", "Fixed", "Security"}
+problems = []
+if lines[0] != "# Changelog":
+    problems.append("the title is %r" % lines[0])
+text = " ".join(lines)
+if "Keep a Changelog" not in text or "Semantic Versioning" not in text:
+    problems.append("it does not say it follows Keep a Changelog and Semantic Versioning")
+versions = [line for line in lines if line.startswith("## ")]
+if not versions or versions[0] != "## [Unreleased]":
+    problems.append("it does not begin with ## [Unreleased]")
+for line in versions[1:]:
+    if not re.fullmatch(r"## \[\d+\.\d+\.\d+\] - \d{4}-\d{2}-\d{2}", line):
+        problems.append("a version heading %r" % line)
+under_kind = False
+for line in lines:
+    if line.startswith("## "):
+        under_kind = False
+    elif line.startswith("### "):
+        under_kind = line[4:] in kinds
+        if not under_kind:
+            problems.append("a kind of change %r" % line)
+    elif line.startswith("- ") and not under_kind:
+        problems.append("a change under no kind: %r" % line[:60])
+print("\n".join(problems))
+sys.exit(1 if problems else 0)
+PY
+echo "ok: CHANGELOG.md is in Keep a Changelog's form"
+
+# The commit is made an hour into the version's day in UTC, which is still the day before by the
+# committer's clock (-0500) and in the zone the release runs in: only the UTC day is the entry's.
+entry_day=$(sed -n "s/^## \[${version//./\\.}\] - \([0-9-]*\)\$/\1/p" "$clone/CHANGELOG.md" | head -1)
+[ -n "$entry_day" ] || fail "CHANGELOG.md has no entry '## [$version] - YYYY-MM-DD' to release"
+day=$(date -u -d "$entry_day" +%s)
+commit_time=$((day + 3600))
+day_before=$(date -u -d "@$((day - 86400))" +%F)
+day_after=$(date -u -d "@$((day + 86400))" +%F)
+release_zone=America/Los_Angeles
+[ "$(TZ=$release_zone date -d "@$commit_time" +%F)" = "$day_before" ] || fail "no zone data for $release_zone"
+# git_in GIT-ARGS...: git in the clone, committing at commit_time unless committed_at says otherwise.
 git_in() {
-  GIT_AUTHOR_DATE="@$commit_time +0000" GIT_COMMITTER_DATE="@$commit_time +0000" \
+  GIT_AUTHOR_DATE="@$commit_time -0500" GIT_COMMITTER_DATE="${committed_at:-@$commit_time -0500}" \
     git -C "$clone" -c user.name=test -c user.email=test@invalid -c commit.gpgsign=false "$@"
+}
+# set_entry_day DAY: dates the version's entry in the clone's CHANGELOG.md DAY.
+set_entry_day() {
+  sed -i "s/^## \[${version//./\\.}\] - .*/## [$version] - $1/" "$clone/CHANGELOG.md"
 }
 git_in init -q
 git_in add -A
 git_in commit -qm release-test
 base=$(git_in rev-parse HEAD)
-version=$(sed -n 's/^project(RowVeil VERSION \([0-9.]*\).*/\1/p' "$clone/CMakeLists.txt")
-[ -n "$version" ] || fail "no version in CMakeLists.txt"
 
 # Refused before anything is built, and nothing written to dist/. Each case: what it does to the
 # clone, and the words the refusal must hold.
 refusals=(
   "an edited tracked file|echo '# edited' >>README.md|not committed"
   "a new file not committed|touch stray.txt|not committed"
-  "a version without a CHANGELOG entry|sed -i 's/^\(project(RowVeil VERSION \)[0-9.]*/\19.9.9/' CMakeLists.txt && git_in commit -qam bump|no entry '## 9.9.9'"
+  "a version without a CHANGELOG entry|sed -i 's/^\(project(RowVeil VERSION \)[0-9.]*/\19.9.9/' CMakeLists.txt && git_in commit -qam bump|no entry '## [9.9.9] - YYYY-MM-DD'"
+  "an entry dated the day after its commit|set_entry_day $day_after && git_in commit -qam redate|dated $day_after"
+  "a commit made on the entry's day by its own clock, the day before in UTC|committed_at='@$((day - 3600)) +0200' git_in commit -q --amend --no-edit|made on $day_before (UTC)"
+  "a commit written on the entry's day, committed the day after|committed_at='@$((day + 86400 + 3600)) -0500' git_in commit -q --amend --no-edit|made on $day_after (UTC)"
 )
 for case in "${refusals[@]}"; do
   IFS='|' read -r what change words <<<"$case"
@@ -53,7 +106,8 @@ for case in "${refusals[@]}"; do
   echo "ok: refuses $what"
 done
 
-"$clone/scripts/release" >"$tmp/release.log" 2>&1 || fail "scripts/release failed: $(tail -20 "$tmp/release.log")"
+TZ=$release_zone "$clone/scripts/release" >"$tmp/release.log" 2>&1 ||
+  fail "scripts/release failed: $(tail -20 "$tmp/release.log")"
 name=RowVeil-$version-win32
 zip=$clone/dist/$name.zip
 grep -qF "archive: dist/$name.zip ($(stat -c %s "$zip") bytes)" "$tmp/release.log" ||
