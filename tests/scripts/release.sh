@@ -124,7 +124,7 @@ python3 - "$zip" "$unpacked" "$commit_time" <<'PY' || fail "the archive is not a
 import sys, time, zipfile
 
 path, out, commit_time = sys.argv[1], sys.argv[2], int(sys.argv[3])
-want = ["RowVeil.exe", "README.txt", "LICENSE.txt", "SHA256SUMS"]
+want = ["RowVeil.exe", "README.txt", "CHANGELOG.txt", "LICENSE.txt", "SHA256SUMS"]
 # DOS times keep even seconds.
 when = tuple(time.gmtime(commit_time - commit_time % 2)[:6])
 ok = True
@@ -142,22 +142,42 @@ with zipfile.ZipFile(path) as z:
     z.extractall(out)
 sys.exit(0 if ok else 1)
 PY
-for pair in "README.txt docs/README.txt" "LICENSE.txt LICENSE"; do
+for pair in "CHANGELOG.txt CHANGELOG.md" "LICENSE.txt LICENSE"; do
   read -r packed source <<<"$pair"
   cmp -s "$unpacked/$packed" <(sed 's/$/\r/' "$clone/$source") || fail "$packed is not $source with CRLF line ends"
 done
+cmp -s "$unpacked/README.txt" <(sed "s/@VERSION@/$version/g; s/@COMMIT@/$base/g; s/\$/\r/" "$clone/docs/README.txt") ||
+  fail "README.txt is not docs/README.txt with the version and commit filled in and CRLF line ends"
 if ! grep -q "^MIT License" "$unpacked/LICENSE.txt" || ! grep -q "the RowVeil authors" "$unpacked/LICENSE.txt"; then
   fail "LICENSE.txt is not the MIT licence of the RowVeil authors"
 fi
-echo "ok: the archive holds the exe, README.txt, LICENSE.txt and SHA256SUMS, dated at the commit"
+echo "ok: the archive holds the exe, README.txt, CHANGELOG.txt, LICENSE.txt and SHA256SUMS, dated at the commit"
 
-# The sums: inside, of the other three files; beside, of the zip and the same three.
-(cd "$unpacked" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS inside the zip does not match its files"
-[ "$(cut -d' ' -f3 "$unpacked/SHA256SUMS")" = "$(printf '%s\n' RowVeil.exe README.txt LICENSE.txt)" ] ||
+# What a user holds names the version and the whole commit it was built from, with nothing left
+# to fill in.
+readme=$(tr -d '\r' <"$unpacked/README.txt")
+grep -qF "RowVeil $version," <<<"$readme" || fail "README.txt does not name RowVeil $version"
+grep -qF "RowVeil-$version-win32.zip" <<<"$readme" || fail "README.txt does not name the zip $name.zip"
+grep -qxF "$base" <<<"$readme" || fail "README.txt does not name the commit $base on a line of its own"
+if grep -qE "@(VERSION|COMMIT)@" <<<"$readme"; then fail "README.txt still holds a mark to fill in"; fi
+echo "ok: README.txt names RowVeil $version and commit $base"
+
+# The sums inside: of the other four files, with CRLF line ends for Notepad, which GNU sha256sum -c
+# reads as they are. Beside the zip: the zip alone, so that a download folder holding just the
+# two checks.
+(cd "$unpacked" && sha256sum --strict --quiet -c SHA256SUMS) || fail "SHA256SUMS inside the zip does not match its files"
+[ "$(tr -d '\r' <"$unpacked/SHA256SUMS" | cut -d' ' -f3)" = "$(printf '%s\n' RowVeil.exe README.txt CHANGELOG.txt LICENSE.txt)" ] ||
   fail "SHA256SUMS inside the zip lists $(cut -d' ' -f3 "$unpacked/SHA256SUMS")"
-[ "$(cat "$clone/dist/SHA256SUMS")" = "$(sha256sum "$zip" | sed "s| .*|  $name.zip|"; cat "$unpacked/SHA256SUMS")" ] ||
-  fail "dist/SHA256SUMS is not the zip's sum and the sums inside: $(cat "$clone/dist/SHA256SUMS")"
-echo "ok: both SHA256SUMS match"
+[ "$(grep -c $'\r$' "$unpacked/SHA256SUMS")" = "$(wc -l <"$unpacked/SHA256SUMS")" ] ||
+  fail "SHA256SUMS inside the zip does not end every line in CRLF"
+download=$tmp/download
+mkdir "$download"
+cp "$zip" "$clone/dist/SHA256SUMS" "$download/"
+(cd "$download" && sha256sum --strict -c SHA256SUMS) >"$tmp/download.log" 2>&1 ||
+  fail "sha256sum -c SHA256SUMS fails beside the zip alone: $(cat "$tmp/download.log")"
+[ "$(cat "$clone/dist/SHA256SUMS")" = "$(cd "$clone/dist" && sha256sum "$name.zip")" ] ||
+  fail "dist/SHA256SUMS is not the zip's sum alone: $(cat "$clone/dist/SHA256SUMS")"
+echo "ok: both SHA256SUMS match, the outer one in a folder with just the zip"
 
 # The exe: the shipped kind, and carrying the version the archive is named by.
 exe=$unpacked/RowVeil.exe
@@ -169,6 +189,76 @@ done
 grep -qF "FILEVERSION ${version//./, }, 0" <<<"$resources" || fail "the exe's FILEVERSION is not $version"
 grep -qF "name=\"\"RowVeil\"\" version=\"\"$version.0\"\"" <<<"$resources" || fail "the manifest's version is not $version.0"
 echo "ok: the exe inside is a 32-bit GUI exe of version $version"
+
+# Its version resource's strings, read as Windows reads them: the copyright is LICENSE's line, and
+# the description is the name the user's README says Task Manager shows.
+strings=$(python3 - "$exe" <<'PY'
+import struct, sys
+
+data = open(sys.argv[1], "rb").read()
+pe = struct.unpack_from("<I", data, 0x3C)[0]
+sections, opt_size = struct.unpack_from("<H", data, pe + 6)[0], struct.unpack_from("<H", data, pe + 20)[0]
+opt = pe + 24
+dirs = opt + (96 if struct.unpack_from("<H", data, opt)[0] == 0x10B else 112)
+resources = struct.unpack_from("<I", data, dirs + 16)[0]
+spans = [struct.unpack_from("<IIII", data, opt + opt_size + 40 * i + 8) for i in range(sections)]
+
+
+def at(rva):
+    for vsize, va, rawsize, raw in spans:
+        if va <= rva < va + max(vsize, rawsize):
+            return raw + rva - va
+    sys.exit("RVA %#x outside every section" % rva)
+
+
+def entry(directory, wanted=None):
+    # The first entry of a resource directory, or the one of id WANTED.
+    off = at(resources + directory)
+    for i in range(sum(struct.unpack_from("<HH", data, off + 12))):
+        name, target = struct.unpack_from("<II", data, off + 16 + 8 * i)
+        if wanted is None or name == wanted:
+            return target & 0x7FFFFFFF
+    sys.exit("no resource of type %s" % wanted)
+
+
+RT_VERSION = 16
+rva, size = struct.unpack_from("<II", data, at(resources + entry(entry(entry(0, RT_VERSION)))))
+blob = data[at(rva):at(rva) + size]
+
+
+def align(n):
+    return (n + 3) & ~3
+
+
+def walk(off, end, path):
+    # Each block: its length, its value's length (in characters when it is text), whether it is
+    # text, its key, its value, then its children, each on a 4-byte boundary.
+    while off < end:
+        length, value_length, text = struct.unpack_from("<HHH", blob, off)
+        key_end = off + 6
+        while blob[key_end:key_end + 2] != b"\0\0":
+            key_end += 2
+        key = blob[off + 6:key_end].decode("utf-16-le")
+        value = align(key_end + 2)
+        value_end = value + (2 * value_length if text else value_length)
+        if path[:2] == ["VS_VERSION_INFO", "StringFileInfo"] and len(path) == 3:
+            print("%s\t%s" % (key, blob[value:value_end].decode("utf-16-le").rstrip("\0")))
+        elif len(path) < 3:
+            walk(align(value_end), off + length, path + [key])
+        off = align(off + length)
+
+
+walk(0, len(blob), [])
+PY
+) || fail "the exe's version resource cannot be read: $strings"
+holder=$(grep -m1 '^Copyright' "$clone/LICENSE") || fail "LICENSE has no Copyright line"
+copyright=$(awk -F'\t' '$1 == "LegalCopyright" { print $2 }' <<<"$strings")
+[ "$copyright" = "$holder" ] || fail "the exe's LegalCopyright is '$copyright', not LICENSE's '$holder'"
+description=$(awk -F'\t' '$1 == "FileDescription" { print $2 }' <<<"$strings")
+if [ -z "$description" ] || ! grep -qF "\"$description\"" <<<"$readme"; then
+  fail "README.txt does not give the name Task Manager shows, the exe's description '$description'"
+fi
+echo "ok: the exe's LegalCopyright is LICENSE's line, and README.txt gives its description \"$description\""
 
 # The same commit built again elsewhere: another source folder, a build folder at another depth,
 # another hour (the release was built a while ago), zone and SOURCE_DATE_EPOCH.
