@@ -264,7 +264,8 @@ echo "ok: the exe's LegalCopyright is LICENSE's line, and README.txt gives its d
 # another hour (the release was built a while ago), zone and SOURCE_DATE_EPOCH.
 second=$tmp/second/build-folder-at-another-depth
 (cd "$clone" && cmake --preset win32 -B "$second" >/dev/null)
-TZ=Pacific/Kiritimati SOURCE_DATE_EPOCH=86400 cmake --build "$second" --target RowVeil >/dev/null
+# Compiled again, not taken from ccache's store: the same bytes must come from the compiler.
+TZ=Pacific/Kiritimati SOURCE_DATE_EPOCH=86400 CCACHE_DISABLE=1 cmake --build "$second" --target RowVeil >/dev/null
 if ! cmp -s "$exe" "$second/RowVeil.exe"; then
   fail "two builds of one commit differ (offset, octal bytes): $(cmp -l "$exe" "$second/RowVeil.exe" | head -20)"
 fi
