@@ -3,6 +3,9 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -75,4 +78,23 @@ bool ApplyLayout(const std::vector<std::string>& XrandrArguments) {
     std::vector<std::string> Arguments{LayoutScript(), "apply"};
     Arguments.insert(Arguments.end(), XrandrArguments.begin(), XrandrArguments.end());
     return RunLayoutScript(Arguments);
+}
+
+std::optional<std::string> AskWithin(std::function<std::string()> Question, DWORD Timeout) {
+    struct TAsked {
+        std::mutex Lock;
+        std::optional<std::string> Answer;
+        HANDLE Answered = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        ~TAsked() { CloseHandle(Answered); }
+    };
+    const auto Asked = std::make_shared<TAsked>();
+    std::thread([Asked, Question = std::move(Question)] {
+        std::string Answer = Question();
+        const std::lock_guard<std::mutex> Hold(Asked->Lock);
+        Asked->Answer = std::move(Answer);
+        SetEvent(Asked->Answered);
+    }).detach();
+    WaitForSingleObject(Asked->Answered, Timeout);
+    const std::lock_guard<std::mutex> Hold(Asked->Lock);
+    return Asked->Answer;
 }

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,3 +29,10 @@ double Milliseconds(const LARGE_INTEGER& From);
 
 // The primary monitor's rectangle as the system reports it now.
 RECT PrimaryMonitor();
+
+// Question's answer, asked on a thread of its own, or nothing when it has not come back within
+// Timeout milliseconds. Wine 8 in the emulated guest was seen to hold a question
+// about the monitors (EnumDisplayMonitors) for minutes, and a test with it, until the X server
+// told of another change; asked this way, the test can go on and make that change. A question
+// left behind holds what it needs itself and ends with its answer, which then goes nowhere.
+std::optional<std::string> AskWithin(std::function<std::string()> Question, DWORD Timeout);

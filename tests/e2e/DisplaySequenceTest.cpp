@@ -83,7 +83,7 @@ BOOL CALLBACK AddReported(HMONITOR Handle, HDC, LPRECT, LPARAM Param) {
 
 // The monitors as the system reports them now, and as a layout lists them: "l,t - r,b [primary]; ...",
 // sorted, so that the order of the list does not matter.
-std::string Reported() {
+std::string ReportedNow() {
     std::vector<std::string> Seen;
     EnumDisplayMonitors(nullptr, nullptr, AddReported, reinterpret_cast<LPARAM>(&Seen));
     std::sort(Seen.begin(), Seen.end());
@@ -92,6 +92,10 @@ std::string Reported() {
         Joined += Monitor + "; ";
     return Joined;
 }
+
+// The same, or "(no answer)" when the system holds the question (AskWithin): the layout is not
+// reported, and the test goes on to wake Wine.
+std::string Reported() { return AskWithin(ReportedNow, Scaled(3000)).value_or("(no answer) "); }
 
 std::string Expected(const std::vector<TMonitor>& Listed) {
     std::vector<std::string> Seen;
@@ -167,6 +171,11 @@ protected:
     // monitors at 0,0). The next change woke it each time. So when either wait runs out, the display
     // goes back to the layout before, which the overlay and the rule have seen already, and again to
     // Layout.
+    // In the emulated guest the desktop's thread was also seen to stay deaf in one layout through
+    // five such wakes (12 s each), waiting for messages in its loop, with no overlay running, and to
+    // answer at once in the next layout. What the tests check does not go through it: the overlay
+    // learns of a change from the registry, which the system's report shows written. So once the
+    // layout is reported, a desktop still deaf after two wakes is printed and the test goes on.
     testing::AssertionResult Settle(const TLayout& Layout, LARGE_INTEGER& ReportedAt) {
         Changed = true;
         const std::string Want = Layout.Expected();
@@ -179,14 +188,17 @@ protected:
             const bool Seen = WaitFor([&] { return Reported() == Want; }, 5000);
             QueryPerformanceCounter(&ReportedAt);
             DWORD_PTR Result = 0;
-            if (Seen && SendMessageTimeoutA(GetDesktopWindow(), WM_NULL, 0, 0, SMTO_NORMAL, Scaled(3000), &Result)) {
+            const bool Answered =
+                Seen && SendMessageTimeoutA(GetDesktopWindow(), WM_NULL, 0, 0, SMTO_NORMAL, Scaled(3000), &Result);
+            if (Answered || (Seen && Wakes == 2)) {
+                if (!Answered)
+                    std::printf("Wine's desktop window still does not answer; the layout is reported, so on\n");
                 Last = Layout;
                 return testing::AssertionSuccess();
             }
             if (Wakes == 5)
-                return testing::AssertionFailure() << (Seen ? "Wine's desktop window did not answer"
-                                                            : "the system reports " + Reported() + "not " + Want)
-                                                   << ", woken " << Wakes << " times";
+                return testing::AssertionFailure()
+                       << "the system reports " + Reported() + "not " + Want << ", woken " << Wakes << " times";
             std::printf("%s; the display goes back and again to wake it\n",
                         Seen ? "Wine's desktop window did not answer" : "the system did not report the layout");
             if (!ApplyLayout(XrandrArguments(Wake.Monitors, Wake.Primary)) ||

@@ -36,16 +36,26 @@ BOOL CALLBACK AddMonitor(HMONITOR Monitor, HDC, LPRECT, LPARAM Param) {
     return TRUE;
 }
 
-// The monitors as the system reports them now: "l,t - r,b [primary]; ...".
+// The monitors as the system reports them now: "l,t - r,b [primary]; ...", or "(no answer)" when
+// the system holds the question (AskWithin).
 std::string Monitors() {
-    std::string Found;
-    EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&Found));
-    return Found;
+    return AskWithin(
+               [] {
+                   std::string Found;
+                   EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&Found));
+                   return Found;
+               },
+               Scaled(3000))
+        .value_or("(no answer)");
 }
 
 bool ShowsLayout(const RECT& ExpectedPrimary, int Count) {
-    const RECT Now = PrimaryMonitor();
-    return EqualRect(&Now, &ExpectedPrimary) && GetSystemMetrics(SM_CMONITORS) == Count;
+    // Copied into the question, which may outlive this call.
+    const auto Describe = [](int Monitors, const RECT& Primary) {
+        return std::to_string(Monitors) + " monitors, the primary " + Text(Primary);
+    };
+    return AskWithin([Describe] { return Describe(GetSystemMetrics(SM_CMONITORS), PrimaryMonitor()); }, Scaled(3000)) ==
+           Describe(Count, ExpectedPrimary);
 }
 
 // The layout start_display makes, which every case finds and leaves: the primary 1920x1080 at the
@@ -58,9 +68,19 @@ std::string MonitorsOf(const std::string& Layout) {
                              : "0,0 - 1920,1080 primary; -1280,0 - 0,1024";
 }
 
-// Sets a layout of two monitors ("right" or "left") and waits until the system reports it.
+// Sets a layout of two monitors ("right" or "left") and waits until the system reports it. When it
+// does not, the other layout and this one again wake Wine, as DisplaySequence's Settle does.
 bool SetTwoMonitors(const std::string& Layout) {
-    return SetLayout(Layout) && WaitFor([&] { return Monitors() == MonitorsOf(Layout); });
+    for (int Wakes = 0;; ++Wakes) {
+        if (!SetLayout(Layout))
+            return false;
+        if (WaitFor([&] { return Monitors() == MonitorsOf(Layout); }))
+            return true;
+        if (Wakes == 2)
+            return false;
+        std::printf("the system did not report the layout; the display goes to the other and back to wake it\n");
+        SetLayout(Layout == "right" ? "left" : "right");
+    }
 }
 
 // What happens to the display, and the primary monitor and monitor count the system then reports:
