@@ -162,6 +162,28 @@ grep -qxF "$base" <<<"$readme" || fail "README.txt does not name the commit $bas
 if grep -qE "@(VERSION|COMMIT)@" <<<"$readme"; then fail "README.txt still holds a mark to fill in"; fi
 echo "ok: README.txt names RowVeil $version and commit $base"
 
+# What a Windows user runs into, each answered in README.txt: the trap, and words of the answer
+# (matched with the lines joined, wherever the text wraps).
+answers=(
+  "an autostart shortcut set to Minimized|as a \"Normal window\""
+  "deleting the folder while it runs|Stop RowVeil first"
+  "no lines to be seen|I see no lines"
+  "not knowing whether it runs|Is it running?"
+  "Windows 11's shorter menu|\"Show more options\" first"
+  "a zip blocked as downloaded|tick \"Unblock\""
+  "Vista and 7's warning|\"Open File - Security Warning\""
+  "the warning of Windows 8 and later|\"Windows protected your PC\""
+  "checking a sum on Windows|certutil -hashfile"
+  "sums in the zip taken for proof of origin|undamaged, not that they are the ones released"
+  "an overlay started as administrator|started with \"Run as administrator\""
+)
+flat=$(tr -s ' \n' '  ' <<<"$readme")
+for answer in "${answers[@]}"; do
+  IFS='|' read -r what words <<<"$answer"
+  grep -qF "$words" <<<"$flat" || fail "README.txt does not answer $what (no '$words')"
+done
+echo "ok: README.txt answers ${#answers[@]} things a Windows user runs into"
+
 # The sums inside: of the other four files, with CRLF line ends for Notepad, which GNU sha256sum -c
 # reads as they are. Beside the zip: the zip alone, so that a download folder holding just the
 # two checks.
