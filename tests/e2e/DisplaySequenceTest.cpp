@@ -143,6 +143,21 @@ protected:
     bool Changed = false;
     TLayout Last = StartingLayout; // the layout this test set last, or the one it found
     std::string Trail;
+    // Every layout the system reported in turn since the last change was made, with the time since
+    // then: what Wine shows partway through a change, printed with each step.
+    std::string Reports, LastReport;
+    LARGE_INTEGER ChangeMade{};
+
+    // The layout reported now, noted in Reports when it is not the one noted last.
+    std::string Note(const std::string& Now) {
+        if (Now != LastReport) {
+            char After[32];
+            std::snprintf(After, sizeof After, "%.0f ms: ", Milliseconds(ChangeMade));
+            Reports += std::string("\n    ") + After + Now;
+        }
+        LastReport = Now;
+        return Now;
+    }
 
     void SetUp() override {
         const std::string Why = WhyNoChangeableDisplay();
@@ -182,10 +197,14 @@ protected:
         const TLayout Wake = Last.Expected() != Want             ? Last
                              : StartingLayout.Expected() != Want ? StartingLayout
                                                                  : OtherLeftLayout;
+        Reports.clear();
+        LastReport.clear();
         for (int Wakes = 0;; ++Wakes) {
             if (!ApplyLayout(XrandrArguments(Layout.Monitors, Layout.Primary)))
                 return testing::AssertionFailure() << "xrandr refused " << Want;
-            const bool Seen = WaitFor([&] { return Reported() == Want; }, 5000);
+            if (Wakes == 0)
+                QueryPerformanceCounter(&ChangeMade);
+            const bool Seen = WaitFor([&] { return Note(Reported()) == Want; }, 5000);
             QueryPerformanceCounter(&ReportedAt);
             DWORD_PTR Result = 0;
             const bool Answered =
@@ -271,11 +290,25 @@ protected:
         const double After = Milliseconds(ReportedAt);
         RECT Window{};
         GetWindowRect(Form, &Window);
-        ASSERT_TRUE(Covers()) << "after " << What << " the overlay lies at "
-                              << Text({Window.left, Window.top, Window.right, Window.bottom}) << ", not on "
-                              << Monitor.Id << " " << Text(Monitor.Bounds) << "; " << Trail;
+        const std::string Where = "after " + What + " the overlay lies at " +
+                                  Text({Window.left, Window.top, Window.right, Window.bottom}) + ", not on " +
+                                  Monitor.Id + " " + Text(Monitor.Bounds);
+        if (!Covers()) {
+            Note(Reported()); // the report may have moved on since the change settled
+            // Which side lost the change: Windows tells every window of each change of the display
+            // (WM_DISPLAYCHANGE), Wine of none made outside it, so the overlay looks for itself when
+            // the list of display devices changes. Told now, it places itself again from what it sees.
+            PostMessageA(Form, WM_DISPLAYCHANGE, 32, 0);
+            const bool Told = WaitFor(Covers, 3000);
+            ASSERT_FALSE(Told) << Where << " until told of the change (WM_DISPLAYCHANGE): it had stopped looking; "
+                               << Trail << Reports;
+        }
+        ASSERT_TRUE(Covers()) << Where << ", and places itself there again when told of the change "
+                              << "(WM_DISPLAYCHANGE): what it sees of the display differs from what the system "
+                              << "reports here, or its rule does; " << Trail << Reports;
         ASSERT_TRUE(NeverActive) << "after " << What << " the overlay took the foreground; " << Trail;
-        std::printf("%s: covers %s %.0f ms after the system reported it\n", What.c_str(), Monitor.Id.c_str(), After);
+        std::printf("%s: covers %s %.0f ms after the system reported it; since the change was made, it reported%s\n",
+                    What.c_str(), Monitor.Id.c_str(), After, Reports.c_str());
     }
 };
 
