@@ -38,14 +38,28 @@ bool TDisplayWatch::Arm() {
            ERROR_SUCCESS;
 }
 
+// One change of the display rewrites the key several times, and the system's answers about the
+// monitors were seen to change only once the rewrites were over (Wine 10: at the first question
+// after the last, at none between them). So the window is woken once more when the key has been
+// quiet for a moment, rather than left to find the change at its next look.
+constexpr DWORD QuietMs = 15;
+
 DWORD WINAPI TDisplayWatch::Wait(void* Watch) {
     auto& Self = *static_cast<TDisplayWatch*>(Watch);
     const HANDLE Events[] = {Self.FStop, Self.FChanged};
-    while (WaitForMultipleObjects(2, Events, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) {
-        // Asked again before the mark is left: a change made from here on is told again.
-        if (!Self.Arm())
+    DWORD Timeout = INFINITE;
+    for (;;) {
+        const DWORD Woken = WaitForMultipleObjects(2, Events, FALSE, Timeout);
+        if (Woken == WAIT_OBJECT_0 + 1) {
+            // Asked again before the mark is left: a change made from here on is told again.
+            if (!Self.Arm())
+                break;
+            Self.FNoticed = true;
+            Timeout = QuietMs;
+        } else if (Woken == WAIT_TIMEOUT)
+            Timeout = INFINITE; // quiet again: no new mark, only the wake
+        else
             break;
-        Self.FNoticed = true;
         if (const HWND Wnd = Self.FWakeWnd)
             PostMessageA(Wnd, Self.FWakeMsg, 0, 0);
     }

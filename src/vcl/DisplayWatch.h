@@ -29,7 +29,8 @@ public:
     // False once the watch has had to give up and answers true to every call.
     bool Watching() const { return FWatching; }
     // From now on each notice also posts Msg to Wnd, after its mark is left, so that the window's
-    // thread can look at once instead of at its next call; a null Wnd stops it.
+    // thread can look at once instead of at its next call, and once the key has been quiet for a
+    // moment after notices, Msg is posted once more (with no new mark); a null Wnd stops it.
     void WakeOnNotice(HWND Wnd, UINT Msg);
 
 private:

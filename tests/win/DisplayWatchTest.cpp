@@ -76,9 +76,10 @@ TEST_F(DisplayWatch, TellsEachChangeOnceAndNothingElse) {
     EXPECT_TRUE(Watch.Watching());
 }
 
-// A window's thread is woken at each notice, so that it need not wait for its next look; once
-// told to stop, the watch posts nothing more.
-TEST_F(DisplayWatch, WakesAWindowAtEachNoticeUntilToldToStop) {
+// A window's thread is woken at each notice, so that it need not wait for its next look, and once
+// more when the key has fallen quiet (Wine's answers change only then), with no new mark: one
+// change, two wakes. Once told to stop, the watch posts nothing more.
+TEST_F(DisplayWatch, WakesAWindowAtEachNoticeAndOnceQuietUntilToldToStop) {
     const UINT Wake = WM_USER + 7;
     const HWND Wnd = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     ASSERT_TRUE(Wnd);
@@ -90,8 +91,11 @@ TEST_F(DisplayWatch, WakesAWindowAtEachNoticeUntilToldToStop) {
     TDisplayWatch Watch(Watched);
     Watch.WakeOnNotice(Wnd, Wake);
     SetValue(Key, "Device");
-    EXPECT_TRUE(Woken(10000));
+    EXPECT_TRUE(Woken(10000)) << "woken at the notice";
     EXPECT_TRUE(Watch.Noticed()) << "the mark is left before the window is woken";
+    EXPECT_TRUE(Woken(10000)) << "woken again once the key was quiet";
+    EXPECT_FALSE(Watch.Noticed()) << "the wake for the quiet leaves no mark of its own";
+    EXPECT_FALSE(Woken(100)) << "one change, two wakes";
 
     Watch.WakeOnNotice(nullptr, 0);
     SetValue(Key, "Device");
@@ -99,7 +103,7 @@ TEST_F(DisplayWatch, WakesAWindowAtEachNoticeUntilToldToStop) {
     // The thread takes one notice at a time: by the time the second is seen, the first is done.
     SetValue(Key, "Other device");
     EXPECT_TRUE(NoticedWithin(Watch, 10000));
-    EXPECT_FALSE(Woken(0));
+    EXPECT_FALSE(Woken(100));
     DestroyWindow(Wnd);
 }
 
