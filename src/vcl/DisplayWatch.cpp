@@ -38,10 +38,11 @@ bool TDisplayWatch::Arm() {
            ERROR_SUCCESS;
 }
 
-// One change of the display rewrites the key several times, and the system's answers about the
-// monitors were seen to change only once the rewrites were over (Wine 10: at the first question
-// after the last, at none between them). So the window is woken once more when the key has been
-// quiet for a moment, rather than left to find the change at its next look.
+// One change of the display rewrites the key in bursts, and the system's answers about the
+// monitors change in a gap between two rewrites, not at one (measured: Wine 10 rewrites it 15 to 30
+// times and its answers change 25 to 32 ms after the first; Wine 8's change at its second rewrite,
+// about 50 ms after the first). A later rewrite wakes the window anyway; after the last, only the
+// next tick would. So the window is woken once more when the key has been quiet for a moment.
 constexpr DWORD QuietMs = 15;
 
 DWORD WINAPI TDisplayWatch::Wait(void* Watch) {

@@ -77,8 +77,8 @@ TEST_F(DisplayWatch, TellsEachChangeOnceAndNothingElse) {
 }
 
 // A window's thread is woken at each notice, so that it need not wait for its next look, and once
-// more when the key has fallen quiet (Wine's answers change only then), with no new mark: one
-// change, two wakes. Once told to stop, the watch posts nothing more.
+// more when the key has fallen quiet (Wine's answers may change after the last rewrite), with no new
+// mark: one change, two wakes. Once told to stop, the watch posts nothing more.
 TEST_F(DisplayWatch, WakesAWindowAtEachNoticeAndOnceQuietUntilToldToStop) {
     const UINT Wake = WM_USER + 7;
     const HWND Wnd = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
