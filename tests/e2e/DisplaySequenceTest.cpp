@@ -147,6 +147,8 @@ protected:
     // then: what Wine shows partway through a change, printed with each step.
     std::string Reports, LastReport;
     LARGE_INTEGER ChangeMade{};
+    // The X server refused the last layout Settle set: the display, not Wine, failed.
+    bool Refused = false;
 
     // The layout reported now, noted in Reports when it is not the one noted last.
     std::string Note(const std::string& Now) {
@@ -199,9 +201,12 @@ protected:
                                                                  : OtherLeftLayout;
         Reports.clear();
         LastReport.clear();
+        Refused = false;
         for (int Wakes = 0;; ++Wakes) {
-            if (!ApplyLayout(XrandrArguments(Layout.Monitors, Layout.Primary)))
+            if (!ApplyLayout(XrandrArguments(Layout.Monitors, Layout.Primary))) {
+                Refused = true;
                 return testing::AssertionFailure() << "xrandr refused " << Want;
+            }
             if (Wakes == 0)
                 QueryPerformanceCounter(&ChangeMade);
             const bool Seen = WaitFor([&] { return Note(Reported()) == Want; }, 5000);
@@ -234,10 +239,10 @@ protected:
     // 0,0) as the primary, however often woken; the same output switched on first and made the
     // primary in a second change is reported. Wine 8 reports both. What the overlay does there
     // cannot be checked, so under Wine 10 the sequence ends there, skipped, with the steps it
-    // checked.
+    // checked. A layout the X server refused is no such case: it fails.
     void Apply(const TLayout& Layout, LARGE_INTEGER& ReportedAt) {
         const testing::AssertionResult Settled = Settle(Layout, ReportedAt);
-        if (!Settled && WineMajorVersion() >= 10 && Reported() != Layout.Expected())
+        if (!Settled && !Refused && WineMajorVersion() >= 10 && Reported() != Layout.Expected())
             GTEST_SKIP() << "Wine " << WineMajorVersion() << " does not report this layout: " << Settled.message()
                          << "\n"
                          << Trail;
