@@ -293,11 +293,14 @@ protected:
         };
         const bool NeverActive = HoldsWhileWaiting(NotActive, Covers);
         const double After = Milliseconds(ReportedAt);
-        RECT Window{};
-        GetWindowRect(Form, &Window);
-        const std::string Where = "after " + What + " the overlay lies at " +
-                                  Text({Window.left, Window.top, Window.right, Window.bottom}) + ", not on " +
-                                  Monitor.Id + " " + Text(Monitor.Bounds);
+        // Where the overlay lies when asked: told of the change, it may move again.
+        const auto Where = [&] {
+            RECT Window{};
+            GetWindowRect(Form, &Window);
+            return "after " + What + " the overlay lies at " +
+                   Text({Window.left, Window.top, Window.right, Window.bottom}) + ", not on " + Monitor.Id + " " +
+                   Text(Monitor.Bounds);
+        };
         if (!Covers()) {
             Note(Reported()); // the report may have moved on since the change settled
             // Which side lost the change: Windows tells every window of each change of the display
@@ -305,10 +308,10 @@ protected:
             // the list of display devices changes. Told now, it places itself again from what it sees.
             PostMessageA(Form, WM_DISPLAYCHANGE, 32, 0);
             const bool Told = WaitFor(Covers, 3000);
-            ASSERT_FALSE(Told) << Where << " until told of the change (WM_DISPLAYCHANGE): it had stopped looking; "
+            ASSERT_FALSE(Told) << Where() << " until told of the change (WM_DISPLAYCHANGE): it had stopped looking; "
                                << Trail << Reports;
         }
-        ASSERT_TRUE(Covers()) << Where << ", and places itself there again when told of the change "
+        ASSERT_TRUE(Covers()) << Where() << ", and places itself there again when told of the change "
                               << "(WM_DISPLAYCHANGE): what it sees of the display differs from what the system "
                               << "reports here, or its rule does; " << Trail << Reports;
         ASSERT_TRUE(NeverActive) << "after " << What << " the overlay took the foreground; " << Trail;
