@@ -42,7 +42,11 @@ start_display() {
     Xorg -displayfd 3 -config "$files/xorg.conf" -logfile "$files/xorg.log" -noreset -nolisten tcp -ac \
       -novtswitch -sharevts 3>"$fifo" >/dev/null 2>&1 &
   else
-    Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp +extension Composite 3>"$fifo" >/dev/null 2>&1 &
+    # -noreset, as for Xorg: a server that resets when its last client leaves drops whoever is
+    # connecting meanwhile. The window manager is that client when the first look for it (a client
+    # of its own) ends before it has connected: seen as openbox failing to open the display.
+    Xvfb -displayfd 3 -screen 0 "${screen}x24" -noreset -nolisten tcp +extension Composite 3>"$fifo" \
+      >/dev/null 2>&1 &
   fi
   desktop_pids+=($!)
   read -r -t 30 n <"$fifo" || true
@@ -60,9 +64,12 @@ start_display() {
     unset ROWVEIL_DISPLAY_LAYOUT
   fi
   # Without a window manager Wine stalls about 2 s on every hide and stacks windows wrongly.
-  openbox --sm-disable >/dev/null 2>&1 &
+  openbox --sm-disable >"$files/openbox.log" 2>&1 &
   desktop_pids+=($!)
-  wait_until "openbox to manage $DISPLAY" 30 window_manager_runs
+  wait_until "openbox to manage $DISPLAY" 30 window_manager_runs || {
+    cat "$files/openbox.log" >&2
+    return 1
+  }
   if [ "${2:-}" = compositor ]; then
     # Only a compositor blends the overlay's alpha; without one its black rows are drawn opaque.
     xcompmgr >/dev/null 2>&1 &

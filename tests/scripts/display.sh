@@ -43,7 +43,10 @@ wait_for "both displays" 60 test -e "$tmp/one" -a -e "$tmp/two"
 read -r display_one wm_one compositor_one <"$tmp/one"
 read -r display_two wm_two compositor_two <"$tmp/two"
 [ "$display_one" != "$display_two" ] || fail "both runs got display $display_one"
-[ "$wm_one $wm_two" = "yes yes" ] || fail "start_display returned before openbox had the screen"
+[ "$wm_one $wm_two" = "yes yes" ] || {
+  cat "$tmp/one.log" "$tmp/two.log" >&2
+  fail "start_display returned before openbox had the screen"
+}
 [ "$compositor_one $compositor_two" = "no yes" ] ||
   fail "compositors running: $compositor_one $compositor_two, not no yes"
 for display in "$display_one" "$display_two"; do
@@ -65,6 +68,21 @@ for pid in "${started[@]}"; do
   poll 30 gone "$pid" || fail "a run with an inherited prefix left $(tr '\0' ' ' <"/proc/$pid/cmdline") running"
 done
 echo "ok: a run that inherited a prefix stops its own display and nothing else"
+
+# A display outlives its last client unchanged. A server that reset then would drop a client
+# connecting meanwhile: the window manager, when the first look for it ends before it connects.
+# shellcheck disable=SC2016 # the run's own arguments
+bash -c 'set -euo pipefail
+  source "$1"
+  trap stop_desktop EXIT
+  start_display 320x200
+  xprop -root -f _ROWVEIL_MARK 8s -set _ROWVEIL_MARK kept
+  kill "${desktop_pids[1]}"
+  wait "${desktop_pids[1]}" || true
+  xprop -root _ROWVEIL_MARK >"$2/mark"' _ "$ROOT/scripts/lib/desktop.sh" "$tmp" >"$tmp/mark.log" 2>&1 ||
+  { cat "$tmp/mark.log"; fail "the display for the last-client check did not start"; }
+grep -q '"kept"' "$tmp/mark" || fail "the display reset when its window manager, its last client, left: $(cat "$tmp/mark")"
+echo "ok: a display keeps what it holds when its last client leaves"
 
 # The display that can change is ready with both monitors as Wine will see them: Wine never asks
 # the dummy driver to look at its outputs again, so the second one must already be reported
