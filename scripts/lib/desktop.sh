@@ -175,7 +175,10 @@ stop_desktop() {
   [ -z "${DESKTOP_HOLDER_PID:-}" ] || kill "$DESKTOP_HOLDER_PID" 2>/dev/null || true
   local pid
   for pid in "${desktop_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
+  # Waits for these alone: the caller's other jobs (scripts/test's image build) go on.
+  for pid in "${desktop_pids[@]}" ${DESKTOP_HOLDER_PID:+"$DESKTOP_HOLDER_PID"}; do
+    wait "$pid" 2>/dev/null || true
+  done
   desktop_pids=()
   local folder
   for folder in "${desktop_files[@]}"; do remove_tree "$folder" || true; done
