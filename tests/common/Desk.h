@@ -14,8 +14,10 @@
 #include <vector>
 
 // A monitor as it stands on the desk: its own number (1 to the most monitors the desk may have, each
-// taken once), its mode and its place in the arrangement
-// (the desktop's coordinates put the primary's top-left corner at the origin).
+// taken once), its mode and its place in the arrangement, in the desk's own coordinates, which no
+// change of the primary moves (the desktop's coordinates put the primary's top-left corner at the
+// origin). A monitor keeps its place there until it is moved, switched on again, or moved along by
+// a new mode of a monitor beside it.
 struct TPhysical {
     int Number = 0;
     int Width = 0, Height = 0;
@@ -81,11 +83,13 @@ public:
             TPhysical& Some = FMonitors[static_cast<size_t>(Pick(0, static_cast<int>(FMonitors.size()) - 1))];
             const TPhysical Was = Some;
             switch (Pick(0, 5)) {
-            case 0: // a new mode, the top-left corner kept
-                if (Some.On && NewMode(Some) && Fits(Some))
+            case 0: { // a new mode; the monitors beyond it move along
+                const std::vector<TPhysical> Before = FMonitors;
+                if (Some.On && NewModeMovingAlong(Some))
                     return Describe("mode", Some);
-                Some = Was;
+                FMonitors = Before;
                 break;
+            }
             case 1: // moved beside another
                 if (Some.On && OnCount() > 1 && Attach(Some))
                     return Describe("moved", Some);
@@ -156,6 +160,37 @@ private:
         Monitor.Width = Mode.first;
         Monitor.Height = Mode.second;
         return Changed;
+    }
+
+    // A new mode for Monitor as Windows arranges it: the monitor keeps its sides that face the
+    // primary (the primary its top and left sides), so that the primary stays where it is, and
+    // every monitor that lies wholly beyond the side that moves moves with it by as much, so that
+    // monitors beside it stay beside it. False when the mode stays the same, or when the
+    // arrangement no longer fits (monitors on top of each other, or past the limits).
+    bool NewModeMovingAlong(TPhysical& Monitor) {
+        const TPhysical Was = Monitor;
+        if (!NewMode(Monitor))
+            return false;
+        const int GrownX = Monitor.Width - Was.Width, GrownY = Monitor.Height - Was.Height;
+        const TPhysical Primary = Find(FPrimary);
+        const bool Leftward = Monitor.Number != FPrimary && Was.X + Was.Width <= Primary.X;
+        const bool Upward = Monitor.Number != FPrimary && Was.Y + Was.Height <= Primary.Y;
+        if (Leftward)
+            Monitor.X -= GrownX;
+        if (Upward)
+            Monitor.Y -= GrownY;
+        for (TPhysical& Other : FMonitors) {
+            if (!Other.On || Other.Number == Monitor.Number)
+                continue;
+            if (Leftward ? Other.X + Other.Width <= Was.X : Other.X >= Was.X + Was.Width)
+                Other.X += Leftward ? -GrownX : GrownX;
+            if (Upward ? Other.Y + Other.Height <= Was.Y : Other.Y >= Was.Y + Was.Height)
+                Other.Y += Upward ? -GrownY : GrownY;
+        }
+        for (const TPhysical& Other : FMonitors)
+            if (Other.On && !Fits(Other))
+                return false;
+        return true;
     }
 
     void AddMonitor() {
