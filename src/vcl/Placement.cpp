@@ -56,42 +56,7 @@ int64_t Contact(const TRect& A, const TRect& B) {
 
 bool SameSize(const TRect& A, const TRect& B) { return Width(A) == Width(B) && Height(A) == Height(B); }
 
-bool SamePlace(const TRect& A, const TRect& B) { return A.Left == B.Left && A.Top == B.Top; }
-
 } // namespace
-
-size_t CoveredMonitor(const std::vector<TMonitor>& Monitors, const THome& Home) {
-    if (!Home.Id.empty())
-        for (size_t I = 0; I < Monitors.size(); ++I)
-            if (Monitors[I].Id == Home.Id)
-                return I;
-    // Nearest: more overlap wins, then less distance, then being the primary, then the longer
-    // border shared with home, then the place higher up, then further left. Monitors never share
-    // a top-left corner, so the answer never depends on the order the system lists them in.
-    const auto Rank = [&](const TMonitor& Monitor) {
-        return std::make_tuple(Overlap(Monitor.Bounds, Home.Last), -Distance(Monitor.Bounds, Home.Last),
-                               Monitor.Primary, Contact(Monitor.Bounds, Home.Last), -int64_t{Monitor.Bounds.Top},
-                               -int64_t{Monitor.Bounds.Left});
-    };
-    size_t Best = 0;
-    for (size_t I = 1; I < Monitors.size(); ++I)
-        if (Rank(Monitors[I]) > Rank(Monitors[Best]))
-            Best = I;
-    return Best;
-}
-
-size_t TMonitorHome::Follow(const std::vector<TMonitor>& Monitors, const TRect& Window) {
-    if (!FKnown) {
-        const size_t First = CoveredMonitor(Monitors, THome{"", Window});
-        FHome = {Monitors[First].Id, Monitors[First].Bounds};
-        FKnown = true;
-        return First;
-    }
-    const size_t Covered = CoveredMonitor(Monitors, FHome);
-    if (!FHome.Id.empty() && Monitors[Covered].Id == FHome.Id)
-        FHome.Last = Monitors[Covered].Bounds;
-    return Covered;
-}
 
 namespace {
 
@@ -107,9 +72,100 @@ TShift ShiftBetween(const TRect& From, const TRect& To) {
 
 int64_t Length(const TShift& Shift) { return Shift.X * Shift.X + Shift.Y * Shift.Y; }
 
+// The shifts that keep one of the rectangle's corners where it was: one for a rectangle of the
+// same size, up to four for one whose size changed.
+std::vector<TShift> CornerShifts(const TRect& Was, const TRect& Is) {
+    const int64_t Left = static_cast<int64_t>(Is.Left) - Was.Left, Right = static_cast<int64_t>(Is.Right) - Was.Right;
+    const int64_t Top = static_cast<int64_t>(Is.Top) - Was.Top, Bottom = static_cast<int64_t>(Is.Bottom) - Was.Bottom;
+    std::vector<TShift> Shifts;
+    for (const TShift& Shift : {TShift{Left, Top}, TShift{Right, Top}, TShift{Left, Bottom}, TShift{Right, Bottom}})
+        if (std::find(Shifts.begin(), Shifts.end(), Shift) == Shifts.end())
+            Shifts.push_back(Shift);
+    return Shifts;
+}
+
+bool KeepsACorner(const TRect& Was, const TRect& Is, const TShift& Shift) {
+    const std::vector<TShift> Shifts = CornerShifts(Was, Is);
+    return std::find(Shifts.begin(), Shifts.end(), Shift) != Shifts.end();
+}
+
+// How far the layout moved since Seen: the shift that the most monitors in both tell, or none when
+// no shift is told by more of them than every other.
+TShift LayoutShift(const std::vector<TMonitor>& Seen, const std::vector<TMonitor>& Monitors) {
+    std::vector<std::pair<TShift, size_t>> Told;
+    for (const TMonitor& Monitor : Monitors) {
+        if (Monitor.Id.empty())
+            continue;
+        const auto Was =
+            std::find_if(Seen.begin(), Seen.end(), [&](const TMonitor& Then) { return Then.Id == Monitor.Id; });
+        if (Was == Seen.end())
+            continue;
+        for (const TShift& Shift : CornerShifts(Was->Bounds, Monitor.Bounds)) {
+            const auto Entry = std::find_if(Told.begin(), Told.end(), [&](const auto& E) { return E.first == Shift; });
+            if (Entry == Told.end())
+                Told.emplace_back(Shift, 1);
+            else
+                ++Entry->second;
+        }
+    }
+    TShift Best;
+    size_t BestCount = 0;
+    bool Tied = false;
+    for (const auto& Entry : Told) {
+        if (Entry.second > BestCount) {
+            Best = Entry.first;
+            BestCount = Entry.second;
+            Tied = false;
+        } else if (Entry.second == BestCount)
+            Tied = true;
+    }
+    return Tied ? TShift{} : Best;
+}
+
+TRect Shifted(const TRect& R, const TShift& Shift) {
+    const auto X = static_cast<int>(Shift.X), Y = static_cast<int>(Shift.Y);
+    return {R.Left + X, R.Top + Y, R.Right + X, R.Bottom + Y};
+}
+
 } // namespace
 
-void TMonitorNames::Name(std::vector<TMonitor>& Monitors) {
+size_t CoveredMonitor(const std::vector<TMonitor>& Monitors, const THome& Home) {
+    if (!Home.Id.empty())
+        for (size_t I = 0; I < Monitors.size(); ++I)
+            if (Monitors[I].Id == Home.Id)
+                return I;
+    const TRect Last = Shifted(Home.Last, LayoutShift(Home.Seen, Monitors));
+    // Nearest: more overlap wins, then less distance, then being the primary, then the longer
+    // border shared with home, then the place higher up, then further left. Monitors never share
+    // a top-left corner, so the answer never depends on the order the system lists them in.
+    const auto Rank = [&](const TMonitor& Monitor) {
+        return std::make_tuple(Overlap(Monitor.Bounds, Last), -Distance(Monitor.Bounds, Last), Monitor.Primary,
+                               Contact(Monitor.Bounds, Last), -int64_t{Monitor.Bounds.Top},
+                               -int64_t{Monitor.Bounds.Left});
+    };
+    size_t Best = 0;
+    for (size_t I = 1; I < Monitors.size(); ++I)
+        if (Rank(Monitors[I]) > Rank(Monitors[Best]))
+            Best = I;
+    return Best;
+}
+
+size_t TMonitorHome::Follow(const std::vector<TMonitor>& Monitors, const TRect& Window) {
+    if (!FKnown) {
+        const size_t First = CoveredMonitor(Monitors, THome{"", Window, {}});
+        FHome = {Monitors[First].Id, Monitors[First].Bounds, Monitors};
+        FKnown = true;
+        return First;
+    }
+    const size_t Covered = CoveredMonitor(Monitors, FHome);
+    if (!FHome.Id.empty() && Monitors[Covered].Id == FHome.Id) {
+        FHome.Last = Monitors[Covered].Bounds;
+        FHome.Seen = Monitors;
+    }
+    return Covered;
+}
+
+void TMonitorNames::Name(std::vector<TMonitor>& Monitors, const std::string& Keep) {
     constexpr size_t None = static_cast<size_t>(-1);
     // Taken[N]: the index in FSeen whose name monitor N takes; Claimed[S]: FSeen[S] is taken.
     std::vector<size_t> Taken(Monitors.size(), None);
@@ -167,14 +223,13 @@ void TMonitorNames::Name(std::vector<TMonitor>& Monitors) {
             Taken[BestNew] = BestSeen;
         }
     };
-    const auto MovedAlong = [&](const TRect& Was, const TRect& Is) { return ShiftBetween(Was, Is) == Moved; };
     // The monitors of the last layout: lined up by the shift; then of the same size (one moved, or
-    // the layout around it changed); then at the same place, after the shift or where it was (its
-    // mode changed, its top-left corner kept).
-    Pair(true, [&](const TRect& Was, const TRect& Is) { return SameSize(Was, Is) && MovedAlong(Was, Is); });
+    // the layout around it changed); then one that kept a corner, after the shift or where it was
+    // (its mode changed).
+    Pair(true, [&](const TRect& Was, const TRect& Is) { return SameSize(Was, Is) && ShiftBetween(Was, Is) == Moved; });
     Pair(true, [&](const TRect& Was, const TRect& Is) { return SameSize(Was, Is); });
-    Pair(true, MovedAlong);
-    Pair(true, [&](const TRect& Was, const TRect& Is) { return SamePlace(Was, Is); });
+    Pair(true, [&](const TRect& Was, const TRect& Is) { return KeepsACorner(Was, Is, Moved); });
+    Pair(true, [&](const TRect& Was, const TRect& Is) { return KeepsACorner(Was, Is, TShift{}); });
     // Monitors seen before that: back at a size they had.
     Pair(false, [&](const TRect& Was, const TRect& Is) { return SameSize(Was, Is); });
 
@@ -190,14 +245,28 @@ void TMonitorNames::Name(std::vector<TMonitor>& Monitors) {
         Seen.Present = true;
         Monitors[N].Id = Seen.Id;
     }
-    // Remembered, the monitors that went are few: the oldest is forgotten first.
+    // Remembered, the monitors that went are few: the oldest is forgotten first, home's never
+    // before the others.
     size_t Gone = 0;
     for (const TSeen& Seen : FSeen)
         Gone += Seen.Present ? 0 : 1;
     for (size_t S = 0; S < FSeen.size() && Gone > MaxGone;)
-        if (!FSeen[S].Present) {
+        if (!FSeen[S].Present && FSeen[S].Id != Keep) {
             FSeen.erase(FSeen.begin() + static_cast<std::ptrdiff_t>(S));
             --Gone;
         } else
             ++S;
+}
+
+size_t TMonitorFollow::Cover(std::vector<TMonitor>& Monitors, const TRect& Window) {
+    FNextNames = FNames;
+    if (FNamesByPlace)
+        FNextNames.Name(Monitors, FHome.Home().Id);
+    FNextHome = FHome;
+    return FNextHome.Follow(Monitors, Window);
+}
+
+void TMonitorFollow::Settle() {
+    FNames = FNextNames;
+    FHome = FNextHome;
 }

@@ -43,17 +43,27 @@ struct TMonitor {
     std::string Id;
 };
 
-// The monitor a window belongs on, by its name, and where that monitor lay when last seen.
+// The monitor a window belongs on, by its name, where that monitor lay when last seen, and every
+// monitor as it lay then: the frame that place is in. The system's coordinates put the primary's
+// top-left corner at the origin, so they move whenever the primary changes or a monitor comes in
+// left of or above it; the monitors seen with home tell how far.
 struct THome {
     std::string Id;
     TRect Last;
+    std::vector<TMonitor> Seen;
 };
 
 // Which of Monitors (never empty) a maximized window covers: its home whenever one of them carries
 // home's name (not empty), whatever its size and place now and whichever monitor is primary;
-// otherwise the monitor nearest to where home last lay: the largest overlap with Home.Last, else the
-// shortest distance to it. A tie goes to the primary, then to the monitor sharing the longer border
-// with Home.Last, then to the one higher up, then further left: never to the system's order.
+// otherwise the monitor nearest to where home last lay, lined up with Monitors: the largest overlap
+// with that place, else the shortest distance to it. A tie goes to the primary, then to the monitor
+// sharing the longer border with that place, then to the one higher up, then further left: never to
+// the system's order.
+// Lining up: each monitor of Home.Seen that is among Monitors by name tells a shift, from where it
+// lay to where it lies: the one that keeps its corners, or, for one whose mode changed, one for each
+// corner it may have kept; the shift that most of them tell is the layout's. When no shift is told by
+// more monitors than every other (none is in both, or they disagree as many against as many), home's
+// last place is taken where it lay, in the system's coordinates as they are now.
 size_t CoveredMonitor(const std::vector<TMonitor>& Monitors, const THome& Home);
 
 // A window's home through every change of the display: the monitor it was first placed on.
@@ -61,8 +71,8 @@ class TMonitorHome {
 public:
     // The index in Monitors (never empty) of the monitor to cover now. The first call makes home
     // the monitor nearest to Window, the window's rectangle as it lies; while home is there, each
-    // call notes where it lies now, and while it is gone, home stays where it was last seen, so the
-    // window goes back as soon as home returns.
+    // call notes where it and the others lie now, and while it is gone, home stays where it was last
+    // seen, so the window goes back as soon as home returns.
     size_t Follow(const std::vector<TMonitor>& Monitors, const TRect& Window);
     bool Known() const { return FKnown; }
     const THome& Home() const { return FHome; }
@@ -82,15 +92,17 @@ private:
 //   monitor with it): by the shift that lines up the most monitors with one of the same size, none
 //   when that ties; those lined up keep their names;
 // - then a monitor of the same size (it moved, or the layout around it changed);
-// - then one at the same place, after the shift or where it was (its mode changed, its top-left
-//   corner kept);
+// - then one that kept a corner, after the shift or where it was: its mode changed, and the system
+//   kept the sides facing the primary (the primary itself keeps its top-left corner, a monitor left
+//   of it its right side, one above it its bottom side);
 // - then one seen before the last layout, back at the size it had;
 // among several, the nearest. Any other monitor gets a new name.
 class TMonitorNames {
 public:
     // Replaces the names in Monitors by names that follow the monitors from the layout of the last
-    // call to this one.
-    void Name(std::vector<TMonitor>& Monitors);
+    // call to this one. The record of a monitor that went is kept for a while, so that it is known
+    // again when it comes back; Keep's is never the first forgotten.
+    void Name(std::vector<TMonitor>& Monitors, const std::string& Keep = {});
 
 private:
     static constexpr size_t MaxGone = 8;
@@ -101,4 +113,28 @@ private:
     };
     std::vector<TSeen> FSeen;
     unsigned FNext = 0;
+};
+
+// Which monitor a maximized window covers as the system lists the monitors, through a layout the
+// system reports only while it settles. Wine 8 was seen to report, for 32 to 95 ms after the primary
+// was switched to another monitor, the new primary at the old one's size: named from that, home's
+// name would pass to the wrong monitor for good. So a layout is covered at once on names and a home
+// record worked out from the last layout that settled, and what it teaches counts only once the
+// caller has seen it hold (Settle).
+class TMonitorFollow {
+public:
+    // NamesByPlace: the system names monitors by their place (Wine), and TMonitorNames names them
+    // instead; otherwise the system's names follow the monitors themselves.
+    explicit TMonitorFollow(bool NamesByPlace) : FNamesByPlace(NamesByPlace) {}
+    // The index in Monitors (never empty) of the monitor to cover; where the system's names go by
+    // place, Monitors' names are replaced by names that follow the monitors.
+    size_t Cover(std::vector<TMonitor>& Monitors, const TRect& Window);
+    // The layout of the last Cover has held: its names and where home lay count from now on.
+    void Settle();
+    const TMonitorHome& Home() const { return FHome; }
+
+private:
+    bool FNamesByPlace;
+    TMonitorNames FNames, FNextNames;
+    TMonitorHome FHome, FNextHome;
 };
