@@ -47,7 +47,7 @@ target_include_directories(system_library PUBLIC src/vcl)
 target_link_libraries(system_library PRIVATE rowveil_warnings)
 
 add_library(vcl STATIC
-  src/vcl/Application.cpp src/vcl/Controls.cpp src/vcl/DisplayWatch.cpp src/vcl/Forms.cpp src/vcl/ExtCtrls.cpp
+  src/vcl/Application.cpp src/vcl/Controls.cpp src/vcl/Monitors.cpp src/vcl/Forms.cpp src/vcl/ExtCtrls.cpp
   src/vcl/Graphics.cpp)
 target_include_directories(vcl PUBLIC src/vcl)
 target_link_libraries(vcl PUBLIC vcl_portable system_library PRIVATE rowveil_warnings)

@@ -67,19 +67,6 @@ std::string_view StoredFormResource(const char* ClassName) {
     return {static_cast<const char*>(Data), SizeofResource(MainInstance(), Resource)};
 }
 
-BOOL CALLBACK AddBounds(HMONITOR, HDC, LPRECT Bounds, LPARAM Layout) {
-    reinterpret_cast<std::vector<RECT>*>(Layout)->push_back(*Bounds);
-    return TRUE;
-}
-
-// Every monitor's rectangle, in the system's order. One question to the system, whatever the
-// number of monitors: under Wine each costs about as much as a round trip to its server.
-std::vector<RECT> MonitorLayout() {
-    std::vector<RECT> Layout;
-    EnumDisplayMonitors(nullptr, nullptr, AddBounds, reinterpret_cast<LPARAM>(&Layout));
-    return Layout;
-}
-
 bool SameLayout(const std::vector<RECT>& A, const std::vector<RECT>& B) {
     if (A.size() != B.size())
         return false;
@@ -87,42 +74,6 @@ bool SameLayout(const std::vector<RECT>& A, const std::vector<RECT>& B) {
         if (!EqualRect(&A[I], &B[I]))
             return false;
     return true;
-}
-
-BOOL CALLBACK AddMonitor(HMONITOR Handle, HDC, LPRECT, LPARAM Monitors) {
-    MONITORINFOEXA Info{};
-    Info.cbSize = sizeof Info;
-    if (!GetMonitorInfoA(Handle, &Info))
-        return TRUE;
-    TMonitor Monitor;
-    Monitor.Bounds = FromRECT(Info.rcMonitor);
-    Monitor.WorkArea = FromRECT(Info.rcWork);
-    Monitor.Primary = (Info.dwFlags & MONITORINFOF_PRIMARY) != 0;
-    Monitor.Id = Info.szDevice; // the display device's name, for now
-    reinterpret_cast<std::vector<TMonitor>*>(Monitors)->push_back(Monitor);
-    return TRUE;
-}
-
-// The device interface path of the monitor on the display device Device: it names the monitor on
-// its connector. Where the system has none, the device's name stands in.
-std::string MonitorInterfacePath(const std::string& Device) {
-    DISPLAY_DEVICEA Monitor{};
-    Monitor.cb = sizeof Monitor;
-    if (EnumDisplayDevicesA(Device.c_str(), 0, &Monitor, EDD_GET_DEVICE_INTERFACE_NAME) && Monitor.DeviceID[0])
-        return Monitor.DeviceID;
-    return Device;
-}
-
-// Posted by the display watch's thread to the form's window at each notice.
-constexpr UINT CM_DISPLAYNOTICED = WM_USER + 1;
-
-// Wine names monitors by their place in its list, the primary first: measured on Wine 8 and 10, a
-// monitor's device name, device interface path and display-configuration target pass to another
-// monitor when one goes, and on Wine 8 also when the primary changes. There the names that follow
-// the monitors are made from their sizes and places instead (TMonitorNames).
-bool MonitorNamesGoByPlace() {
-    static const bool Wine = GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
-    return Wine;
 }
 
 struct TPaintScope {
@@ -144,7 +95,6 @@ std::string_view (*TForm::FindStoredForm)(const char* ClassName) = StoredFormRes
 TForm::TForm(TComponent* AOwner) : TComponent(AOwner) {}
 
 TForm::~TForm() {
-    FDisplayWatch.WakeOnNotice(nullptr, 0);
     if (FormHost)
         FormHost->FormDestroyed(this);
     if (FHandle)
@@ -283,7 +233,6 @@ void TForm::CreateHandle() {
     Params.Parent = FormHost ? FormHost->Handle() : nullptr;
     Params.Icon = MainIcon();
     FHandle = CreateTargetWindow(Params, this);
-    FDisplayWatch.WakeOnNotice(FHandle, CM_DISPLAYNOTICED);
 }
 
 void TForm::ShowInState() {
@@ -312,22 +261,15 @@ void TForm::ShowInState() {
 }
 
 void TForm::PlaceMaximized() {
-    // Noted as the ticks ask for it, so that only a change of the display tells them apart.
-    FPlacedLayout = MonitorLayout();
-    std::vector<TMonitor> Monitors;
-    EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&Monitors));
+    FHeldLooks = 0;
+    std::vector<TMonitor> Monitors = ListMonitors(FPlacedLayout);
     RECT Now{};
     GetWindowRect(FHandle, &Now);
     if (Monitors.empty()) {
         FPlacedRect = Now; // nothing to place it on: it stays, and is placed when monitors come
         return;
     }
-    if (MonitorNamesGoByPlace())
-        FNames.Name(Monitors);
-    else
-        for (TMonitor& Monitor : Monitors)
-            Monitor.Id = MonitorInterfacePath(Monitor.Id);
-    FPlacedRect = MaximizedRect(FHandle, Monitors[FHome.Follow(Monitors, FromRECT(Now))]);
+    FPlacedRect = MaximizedRect(FHandle, Monitors[FFollow.Cover(Monitors, FromRECT(Now))]);
     if (EqualRect(&Now, &FPlacedRect))
         return; // nothing to move, and nothing uncovered to paint
     SetWindowPos(FHandle, nullptr, FPlacedRect.left, FPlacedRect.top, FPlacedRect.right - FPlacedRect.left,
@@ -336,26 +278,17 @@ void TForm::PlaceMaximized() {
 
 bool TForm::ShownMaximized() const { return FVisible && FWindowState == wsMaximized && FHandle && !IsIconic(FHandle); }
 
-bool TForm::PlacementHolds() const {
-    RECT Now{};
-    if (!GetWindowRect(FHandle, &Now) || !EqualRect(&Now, &FPlacedRect))
-        return false;
-    return GetTickCount64() >= FAskMonitorsUntil || SameLayout(MonitorLayout(), FPlacedLayout);
-}
-
-// Wine 10 rewrites the list of display devices a few times for one change, and its own answers
-// about the monitors were seen to follow the first notice by up to 60 ms: after a notice, the
-// monitors are asked at every call for a while, not once.
-constexpr ULONGLONG MonitorsSettleMs = 2000;
-
 void TForm::FollowDisplay() {
-    // Called at every tick, this costs a look at the window's own rectangle and at the display
-    // watch's mark, both in the process's memory; the monitors are asked only for a while after
-    // the watch noticed a change, or at every call where it cannot watch.
-    if (FDisplayWatch.Noticed())
-        FAskMonitorsUntil = GetTickCount64() + MonitorsSettleMs;
-    if (ShownMaximized() && !PlacementHolds())
+    if (!ShownMaximized())
+        return;
+    RECT Now{};
+    if (!GetWindowRect(FHandle, &Now) || !EqualRect(&Now, &FPlacedRect) ||
+        !SameLayout(MonitorLayout(), FPlacedLayout)) {
         PlaceMaximized();
+        return;
+    }
+    if (FHeldLooks < NamesSettleTicks && ++FHeldLooks == NamesSettleTicks)
+        FFollow.Settle();
 }
 
 void TForm::SetVisible(bool Value) {
@@ -471,9 +404,6 @@ LRESULT TForm::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     case WM_DPICHANGED:
         if (ShownMaximized())
             PlaceMaximized();
-        return 0;
-    case CM_DISPLAYNOTICED:
-        FollowDisplay(); // at once: the next tick may be most of a tick away
         return 0;
     case WM_SETTINGCHANGE:
         if (WParam == SPI_SETWORKAREA && ShownMaximized())

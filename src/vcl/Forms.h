@@ -6,8 +6,8 @@
 
 #include "Classes.h"
 #include "Controls.h"
-#include "DisplayWatch.h"
 #include "Graphics.h"
+#include "Monitors.h"
 #include "Placement.h"
 
 #include <string>
@@ -67,16 +67,23 @@ public:
     // the display; while home is gone, the monitor nearest to where home last lay (TMonitorHome).
     TWindowState WindowState() const { return FWindowState; }
     void SetWindowState(TWindowState Value);
-    // Places a shown maximized form again where the system puts a maximized window, on the monitor
-    // its home rule names, if the monitors or the form changed since it was placed; a hidden or
-    // minimized form waits for its next show.
-    // The form does this itself whenever the system reports a change of the display (the monitors,
-    // their modes, the work area, the DPI); a change reported by no message (Wine sends none for
-    // one made outside it) is caught by calling this as often as it must be.
+    // A look at the display, for every tick: places a shown maximized form again where the system
+    // puts a maximized window, on the monitor its home rule names, when the monitors' rectangles or
+    // the form's own differ from what it was placed on; a hidden or minimized form waits for its
+    // next show. It costs one question to the system (MonitorLayout). Windows tells every window of
+    // a change of the display and the form follows those messages at once, but Wine sends none for
+    // a change made outside it (xrandr, a monitor switched off), so the look is what catches those.
+    // Once a layout has held for NamesSettleTicks looks, what the home rule learnt from it counts
+    // (TMonitorFollow::Settle).
     void FollowDisplay();
     // Raises the window to the top of its band, without moving, sizing or activating it, when
     // anything lies above it.
     void BringToFront();
+    // How many looks in a row must find a layout unchanged before what it teaches counts. A layout
+    // Wine reports only while it settles was seen to last 32 to 95 ms (Wine 8, in 3 of 8 changes of
+    // the primary); the third look after a placement comes 150 ms later, or at least 100 ms when
+    // the placement came between two ticks.
+    static constexpr int NamesSettleTicks = 3;
     // Both act on the live window in place; neither ever re-creates it.
     TFormStyle FormStyle() const { return FFormStyle; }
     void SetFormStyle(TFormStyle Value);
@@ -119,9 +126,6 @@ private:
     // and remembers the monitors and the place.
     void PlaceMaximized();
     bool ShownMaximized() const;
-    // The window lies where it was put, and the monitors are as they were then, as far as the
-    // display watch can tell.
-    bool PlacementHolds() const;
 
     HWND FHandle = nullptr;
     TCanvas FCanvas;
@@ -129,13 +133,10 @@ private:
     TWindowState FWindowState = wsNormal;
     TFormStyle FFormStyle = fsNormal;
     TFormBorderStyle FBorderStyle = bsSizeable;
-    TMonitorHome FHome;
-    TMonitorNames FNames;
-    // Every monitor's rectangle, in the system's order, when the window was last placed.
+    TMonitorFollow FFollow{MonitorNamesGoByPlace()};
+    // Every monitor's rectangle, in the system's order, when the window was last placed, where it
+    // was put, and how many looks since have found both as they were.
     std::vector<RECT> FPlacedLayout;
     RECT FPlacedRect{};
-    TDisplayWatch FDisplayWatch;
-    // Until then (GetTickCount64), FollowDisplay asks for the monitors' rectangles: for a while
-    // after each notice of the display watch.
-    ULONGLONG FAskMonitorsUntil = 0;
+    int FHeldLooks = 0;
 };

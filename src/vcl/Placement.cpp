@@ -165,7 +165,7 @@ size_t TMonitorHome::Follow(const std::vector<TMonitor>& Monitors, const TRect& 
     return Covered;
 }
 
-void TMonitorNames::Name(std::vector<TMonitor>& Monitors, const std::string& Keep) {
+size_t TMonitorNames::Name(std::vector<TMonitor>& Monitors, const std::string& Keep) {
     constexpr size_t None = static_cast<size_t>(-1);
     // Taken[N]: the index in FSeen whose name monitor N takes; Claimed[S]: FSeen[S] is taken.
     std::vector<size_t> Taken(Monitors.size(), None);
@@ -228,10 +228,16 @@ void TMonitorNames::Name(std::vector<TMonitor>& Monitors, const std::string& Kee
     // (its mode changed).
     Pair(true, [&](const TRect& Was, const TRect& Is) { return SameSize(Was, Is) && ShiftBetween(Was, Is) == Moved; });
     Pair(true, [&](const TRect& Was, const TRect& Is) { return SameSize(Was, Is); });
+    const auto Named = [&] {
+        return static_cast<size_t>(std::count_if(Taken.begin(), Taken.end(), [&](size_t T) { return T != None; }));
+    };
+    const size_t BySize = Named();
     Pair(true, [&](const TRect& Was, const TRect& Is) { return KeepsACorner(Was, Is, Moved); });
     Pair(true, [&](const TRect& Was, const TRect& Is) { return KeepsACorner(Was, Is, TShift{}); });
+    const size_t ByCorner = Named() - BySize;
     // Monitors seen before that: back at a size they had.
     Pair(false, [&](const TRect& Was, const TRect& Is) { return SameSize(Was, Is); });
+    const size_t Unsure = Monitors.size() - (Named() - ByCorner);
 
     for (TSeen& Seen : FSeen)
         Seen.Present = false;
@@ -256,17 +262,39 @@ void TMonitorNames::Name(std::vector<TMonitor>& Monitors, const std::string& Kee
             --Gone;
         } else
             ++S;
+    return Unsure;
 }
 
 size_t TMonitorFollow::Cover(std::vector<TMonitor>& Monitors, const TRect& Window) {
-    FNextNames = FNames;
-    if (FNamesByPlace)
-        FNextNames.Name(Monitors, FHome.Home().Id);
-    FNextHome = FHome;
-    return FNextHome.Follow(Monitors, Window);
+    if (FStates.empty())
+        FStates.emplace_back();
+    const bool First = !FStates.front().Home.Known();
+    // Named from each layout it may follow: whichever knows the most monitors by their sizes, the
+    // latest of those that know as many.
+    std::vector<TMonitor> Named;
+    TState Learnt;
+    size_t LeastUnsure = 0;
+    for (size_t I = 0; I < FStates.size(); ++I) {
+        std::vector<TMonitor> Candidate = Monitors;
+        TState State = FStates[I];
+        const size_t Unsure = FNamesByPlace ? State.Names.Name(Candidate, State.Home.Home().Id) : 0;
+        if (I == 0 || Unsure <= LeastUnsure) {
+            Named = std::move(Candidate);
+            Learnt = std::move(State);
+            LeastUnsure = Unsure;
+        }
+    }
+    Monitors = std::move(Named);
+    const size_t Covered = Learnt.Home.Follow(Monitors, Window);
+    FStates.push_back(std::move(Learnt));
+    if (FStates.size() > 1 + MaxUnsettled)
+        FStates.erase(FStates.begin() + 1);
+    if (First)
+        Settle();
+    return Covered;
 }
 
 void TMonitorFollow::Settle() {
-    FNames = FNextNames;
-    FHome = FNextHome;
+    if (FStates.size() > 1)
+        FStates.erase(FStates.begin(), FStates.end() - 1);
 }

@@ -101,8 +101,10 @@ class TMonitorNames {
 public:
     // Replaces the names in Monitors by names that follow the monitors from the layout of the last
     // call to this one. The record of a monitor that went is kept for a while, so that it is known
-    // again when it comes back; Keep's is never the first forgotten.
-    void Name(std::vector<TMonitor>& Monitors, const std::string& Keep = {});
+    // again when it comes back; Keep's is never the first forgotten. Returns how many of Monitors
+    // were not known by their size (lined up, of the same size, or back at a size they had): the
+    // fewer, the likelier the names are right.
+    size_t Name(std::vector<TMonitor>& Monitors, const std::string& Keep = {});
 
 private:
     static constexpr size_t MaxGone = 8;
@@ -118,9 +120,13 @@ private:
 // Which monitor a maximized window covers as the system lists the monitors, through a layout the
 // system reports only while it settles. Wine 8 was seen to report, for 32 to 95 ms after the primary
 // was switched to another monitor, the new primary at the old one's size: named from that, home's
-// name would pass to the wrong monitor for good. So a layout is covered at once on names and a home
-// record worked out from the last layout that settled, and what it teaches counts only once the
-// caller has seen it hold (Settle).
+// name would pass to the wrong monitor for good. So a layout is covered at once, and what it teaches
+// is kept apart until the caller has seen it hold (Settle). A layout is named from the last that
+// settled and from each covered since, and the names that know the most monitors by their sizes are
+// taken, the latest of those that know as many: a passing layout explains the one after it worse
+// than the layouts before it do (the new primary seems to change its mode), while a user's quick
+// changes leave the latest names at least as sure. The first layout counts at once: nothing before
+// it could tell better.
 class TMonitorFollow {
 public:
     // NamesByPlace: the system names monitors by their place (Wine), and TMonitorNames names them
@@ -129,12 +135,19 @@ public:
     // The index in Monitors (never empty) of the monitor to cover; where the system's names go by
     // place, Monitors' names are replaced by names that follow the monitors.
     size_t Cover(std::vector<TMonitor>& Monitors, const TRect& Window);
-    // The layout of the last Cover has held: its names and where home lay count from now on.
+    // The layout of the last Cover has held: its names and where home lay count from now on, and
+    // the layouts before it are of no more account.
     void Settle();
-    const TMonitorHome& Home() const { return FHome; }
 
 private:
+    struct TState {
+        TMonitorNames Names;
+        TMonitorHome Home;
+    };
+    // Layouts covered since the last that settled, kept to name from: a few changes in a row.
+    static constexpr size_t MaxUnsettled = 4;
+
     bool FNamesByPlace;
-    TMonitorNames FNames, FNextNames;
-    TMonitorHome FHome, FNextHome;
+    // What the last layout that settled taught, then what each covered since did, oldest first.
+    std::vector<TState> FStates;
 };

@@ -404,7 +404,11 @@ TEST(HomeMonitor, HoldsUnderNamesByPlaceThroughLayoutsReportedInPassing) {
             }
             std::vector<TMonitor> Monitors = ListedByPlace(Desk, Physical);
             const size_t Covered = Follow.Cover(Monitors, Window);
-            Follow.Settle();
+            // A third of the changes come before the layout has held: the next is judged unsettled.
+            if (Desk.Pick(0, 2) == 0)
+                Trail += " (the next change comes before this layout settles)";
+            else
+                Follow.Settle();
             const int Expected = Model.Expected(Desk);
             if (Expected == 0)
                 continue;
