@@ -349,6 +349,7 @@ protected:
         LastPlace.clear();
         CoveredAfter.reset();
         NeverActive = true;
+        Judging = false;
         bool Seen = false;
         Refused = false;
         for (int Wakes = 0;; ++Wakes) {
