@@ -464,8 +464,9 @@ protected:
                 Named = OutputName(std::stoi(Monitor.Id.substr(1))) + " " + Text(Monitor.Bounds);
             }
         if (!Ruled)
-            Named = "any one of the monitors (the rule names none: home is off and fewer monitors stayed as "
-                    "they were than moved or changed their mode)";
+            Named =
+                "any one of the monitors (undefined: home is off, and the monitors on both then and now that stayed as "
+                "they were do not outnumber those that moved or changed their mode)";
         if (Layout.On(Home))
             HomeLast = Layout;
         Apply(Layout);
