@@ -79,8 +79,10 @@ start_display() {
 }
 
 # write_dummy_config FILE: Xorg with the dummy driver and room for the largest layout the tests
-# set (2560 + 1280 wide). No input devices: the tests drive input through Wine. The driver
-# refuses pixel clocks over 300 MHz, so the large modes need reduced blanking.
+# set (1024 + 2560 + 1280 wide, a fixed row of the display sequence; the generated ones keep within
+# 4096 x 2048). A screen of 4864 x 2048 at 32 bits takes 40 MB of the VideoRam's 250. No input
+# devices: the tests drive input through Wine. The driver refuses pixel clocks over 300 MHz, so the
+# large modes need reduced blanking.
 write_dummy_config() {
   cat >"$1" <<'CONFIG'
 Section "ServerFlags"
@@ -105,7 +107,7 @@ Section "Screen"
   DefaultDepth 24
   SubSection "Display"
     Depth 24
-    Virtual 4096 2048
+    Virtual 4864 2048
   EndSubSection
 EndSection
 CONFIG

@@ -2,6 +2,7 @@
 #include "ErrorBoxes.h"
 #include "FakeDwm.h"
 #include "Overlay.h"
+#include "OverlayState.h"
 #include "StoredFormReader.h"
 #include "StoredFormWriter.h"
 #include "SysUtils.h"
@@ -9,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <tlhelp32.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -48,6 +52,56 @@ TEST_P(CloseRequest, EndsTheProgramWithExitCodeZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(To, CloseRequest, testing::Values("TMainForm", "TApplication"));
+
+// The threads of process Id, as the system lists them now.
+int Threads(DWORD Id) {
+    HANDLE Snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (Snapshot == INVALID_HANDLE_VALUE)
+        return -1;
+    THREADENTRY32 Entry{};
+    Entry.dwSize = sizeof Entry;
+    int Count = 0;
+    for (BOOL More = Thread32First(Snapshot, &Entry); More; More = Thread32Next(Snapshot, &Entry))
+        Count += Entry.th32OwnerProcessID == Id ? 1 : 0;
+    CloseHandle(Snapshot);
+    return Count;
+}
+
+// Process's thread count once it has stayed the same through ten 50 ms ticks' worth of looks
+// (-1 when it never did): threads the system starts as a program gets going have started by then.
+int SteadyThreads(const TOverlayProcess& Process) {
+    int Last = -1, Same = 0;
+    WaitFor([&] {
+        const int Now = Threads(Process.Id());
+        Same = Now == Last ? Same + 1 : 0;
+        Last = Now;
+        return Same >= 50;
+    });
+    return Same >= 50 ? Last : -1;
+}
+
+// The program is one GUI thread with one timer. A bare program with a shown window, a 50 ms timer
+// and a message loop, run by the same system, has whatever threads the system gives every such
+// process; the overlay, up and covering its monitor, may have no more.
+TEST(Threads, NoMoreThanABareWindowProgramHas) {
+    TFakeDwm Dwm;
+    TOverlayProcess Overlay;
+    HWND Form = Overlay.WaitForWindow("TMainForm");
+    ASSERT_NE(Form, nullptr);
+    ASSERT_TRUE(WaitFor([&] {
+        RECT Window, Monitor = MonitorArea(Form);
+        return IsWindowVisible(Form) && GetWindowRect(Form, &Window) && EqualRect(&Window, &Monitor);
+    })) << "the overlay is shown, covering its monitor";
+    TOverlayProcess Bare(BuiltFolder() + "plainwindow.exe");
+    HWND Plain = Bare.WaitForWindow("PlainWindow");
+    ASSERT_NE(Plain, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(Plain) != 0; }));
+    const int OverlayThreads = SteadyThreads(Overlay), BareThreads = SteadyThreads(Bare);
+    ASSERT_GT(OverlayThreads, 0) << "the overlay's thread count never settled";
+    ASSERT_GT(BareThreads, 0) << "the bare program's thread count never settled";
+    EXPECT_LE(OverlayThreads, BareThreads) << "the overlay runs threads of its own beside its one GUI thread";
+    std::printf("threads: the overlay %d, a bare window program %d\n", OverlayThreads, BareThreads);
+}
 
 // The messages of the end of a logon, in order: the program consents to the question, and only
 // the end with its flag set ends it.
