@@ -286,6 +286,14 @@ size_t TMonitorFollow::Cover(std::vector<TMonitor>& Monitors, const TRect& Windo
     }
     Monitors = std::move(Named);
     const size_t Covered = Learnt.Home.Follow(Monitors, Window);
+    // Monitors on top of each other are a change halfway through, never an arrangement: covered
+    // for the moment, and of no account after.
+    FLastCounts = true;
+    for (size_t I = 0; I < Monitors.size(); ++I)
+        for (size_t J = I + 1; J < Monitors.size(); ++J)
+            FLastCounts = FLastCounts && Overlap(Monitors[I].Bounds, Monitors[J].Bounds) == 0;
+    if (!FLastCounts)
+        return Covered;
     FStates.push_back(std::move(Learnt));
     if (FStates.size() > 1 + MaxUnsettled)
         FStates.erase(FStates.begin() + 1);
@@ -295,6 +303,6 @@ size_t TMonitorFollow::Cover(std::vector<TMonitor>& Monitors, const TRect& Windo
 }
 
 void TMonitorFollow::Settle() {
-    if (FStates.size() > 1)
+    if (FLastCounts && FStates.size() > 1)
         FStates.erase(FStates.begin(), FStates.end() - 1);
 }

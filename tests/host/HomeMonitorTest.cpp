@@ -371,9 +371,11 @@ std::vector<TMonitor> ListedByPlace(TDesk& Desk, std::vector<std::string>& Physi
 
 // The whole way the program goes where the system's names go by place, over generated changes: names
 // that follow the monitors, the home rule over them, and names that settle only once a layout has
-// held. After half of the changes of the primary, the system first reports a layout in passing, the
-// new primary at the old one's size at the origin, as Wine 8 was seen to; the program covers it, and
-// the layout after it must be judged as if it had never come. Every mode on the desk is a size of its
+// held. After half of the changes of the primary, the system first reports a layout in passing, as
+// Wine 8 was seen to: the new primary at the old one's size at the origin, or, when the primary was
+// switched off, the old one still there beside the new layout; the program covers it, and the layout
+// after it must be judged as if it had never come. A third of the changes come before the layout
+// before them has held. Every mode on the desk is a size of its
 // own, and a monitor comes back in the mode it had, so the names can follow the monitors.
 TEST(HomeMonitor, HoldsUnderNamesByPlaceThroughLayoutsReportedInPassing) {
     const unsigned First = GeneratedSeed();
@@ -396,9 +398,19 @@ TEST(HomeMonitor, HoldsUnderNamesByPlaceThroughLayoutsReportedInPassing) {
                 Trail += Changed(Desk, Step);
                 if (Desk.Primary() != Before.Number && Desk.Pick(0, 1)) {
                     std::vector<TMonitor> InPassing = ListedByPlace(Desk, Physical);
-                    InPassing.front().Bounds = InPassing.front().WorkArea = {0, 0, Before.Width, Before.Height};
+                    if (!Desk.Find(Before.Number).On && Desk.Pick(0, 1)) {
+                        // Halfway: the old primary, switched off, still listed at the origin.
+                        InPassing.front().Primary = false;
+                        InPassing.insert(InPassing.begin(), TMonitor{{0, 0, Before.Width, Before.Height},
+                                                                     {0, 0, Before.Width, Before.Height},
+                                                                     true,
+                                                                     "\\\\.\\DISPLAY0"});
+                        Trail += " (first in passing: the old primary still at " + Text(InPassing.front().Bounds) + ")";
+                    } else {
+                        InPassing.front().Bounds = InPassing.front().WorkArea = {0, 0, Before.Width, Before.Height};
+                        Trail += " (first in passing: the primary " + Text(InPassing.front().Bounds) + ")";
+                    }
                     Follow.Cover(InPassing, Window);
-                    Trail += " (first in passing: the primary " + Text(InPassing.front().Bounds) + ")";
                     ++Passing;
                 }
             }
@@ -541,6 +553,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {{Full, OtherLeft}, 0, true},
                    {{{0, 0, 1280, 1024}, OtherLeft}, 1},
                    {{{0, 0, 1280, 1024}, {-1600, 0, 0, 900}}, 1}}},
+        // Its monitor, the primary, switched off, listed for a moment still at the origin with the new
+        // primary there too (Wine 8, seed 2986829219 of the display tier, step 30): the lines go to
+        // the monitor nearest to where it was, not to the one that overlapped it halfway.
+        TWineCase{"OwnPrimaryOffListedHalfway",
+                  {{{{0, 0, 1280, 800}, {-400, 811, 1280, 1861}, {1280, 607, 2080, 1207}}, 0},
+                   {{{0, 0, 1280, 800}, {0, 0, 1680, 1050}, {1680, -204, 2480, 396}}, 0, true},
+                   {{{0, 0, 1680, 1050}, {1680, -204, 2480, 396}}, 1}}},
         // Its monitor, the primary, switched off, and the one furthest right made the primary (a
         // laptop leaving its dock): the lines go to the monitor that touched it, not to the new
         // primary 1,280 px away.
