@@ -263,6 +263,8 @@ protected:
     std::string Places, LastPlace;
     bool Judging = false; // the layout asked for is the one set, and reported
     LARGE_INTEGER ReportedAt{};
+    // When the system last began to report it: after a wake, the display went back and again.
+    LARGE_INTEGER LastReportedAt{};
     std::optional<double> CoveredAfter;
     bool NeverActive = true;
 
@@ -361,12 +363,16 @@ protected:
             }
             if (Wakes == 0)
                 QueryPerformanceCounter(&ChangeMade);
+            bool SeenThisTime = false;
             const bool Arrived = WaitFor(
                 [&] {
                     const bool Now = Note(Reported()) == Want;
                     if (Now && !Seen)
                         QueryPerformanceCounter(&ReportedAt);
+                    if (Now && !SeenThisTime)
+                        QueryPerformanceCounter(&LastReportedAt);
                     Seen = Seen || Now;
+                    SeenThisTime = SeenThisTime || Now;
                     Judging = Now;
                     Look();
                     return Now;
@@ -506,6 +512,12 @@ protected:
         ASSERT_LE(*CoveredAfter, CoverDeadline)
             << "after " << What << " the overlay covered " << Named << " " << FormatMs(*CoveredAfter)
             << " after the system reported the layout, later than the " << CoverDeadline << " ms it has" << Seen;
+        // After a wake the overlay followed the display back and again, and has its ten ticks from
+        // the last report to cover again; without one, that time has passed already.
+        while (!Covers() && Milliseconds(LastReportedAt) <= CoverDeadline) {
+            Sleep(10);
+            Look();
+        }
         ASSERT_TRUE(Covers()) << "after " << What << " the overlay covered " << Named << " and left it: it lies at "
                               << Place(Form) << Seen;
         ASSERT_TRUE(NeverActive) << "after " << What << " the overlay took the foreground; " << Trail;
