@@ -21,7 +21,8 @@
 
 namespace {
 
-constexpr int Runs = 10; // an even count: the last run sets the starting mode back
+constexpr int Runs = 10;         // an even count: the last run sets the starting mode back
+constexpr DWORD PaintedMs = 200; // ample for the overlay to paint once, and for the X server to show it
 
 bool Covers(HWND Form, const RECT& Monitor) {
     RECT Window{};
@@ -202,7 +203,9 @@ int main() {
             FromChange.push_back(NowMilliseconds() - Changed);
         } else
             ++Missed;
-        // Once the overlay is done, so that the two never share the X server's time.
+        // Once the overlay has painted its new surface too, which it does after it fits, so that
+        // the two never share the X server's time; then the popup's figure is Wine's alone.
+        Sleep(PaintedMs);
         if (Popup.Shown())
             Resized.push_back(Popup.Resize(Mode));
     }
