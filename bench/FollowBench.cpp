@@ -58,12 +58,30 @@ public:
     }
     bool Shown() const { return FWnd && IsWindowVisible(FWnd); }
 
-    // The milliseconds SetWindowPos took to put the popup on Monitor; it has painted its new
-    // surface by the time this returns, so that the next change finds it idle.
-    double Resize(const RECT& Monitor) {
-        double Took = 0;
-        SendMessageA(FWnd, ResizeMessage, reinterpret_cast<WPARAM>(&Monitor), reinterpret_cast<LPARAM>(&Took));
-        return Took;
+    struct TResize {
+        double Call = 0; // the milliseconds SetWindowPos took
+        double Seen = 0; // when into that call its rectangle changed for another thread, or -1
+    };
+    // Resizes the popup to Monitor on its own thread, watching from this one when its rectangle
+    // changes: that is when the overlay is seen to fit, and Wine records it part way through the
+    // call. The popup has painted its new surface by the time this returns, so that the next
+    // change finds it idle.
+    TResize Resize(const RECT& Monitor) {
+        FTo = Monitor;
+        FStarted = 0;
+        FDone = false;
+        PostMessageA(FWnd, ResizeMessage, 0, 0);
+        TResize Result{0, -1};
+        while (!FDone) {
+            RECT Now{};
+            if (Result.Seen < 0 && FStarted > 0 && GetWindowRect(FWnd, &Now) && EqualRect(&Now, &Monitor))
+                Result.Seen = NowMilliseconds() - FStarted;
+            Sleep(1);
+        }
+        Result.Call = FCall;
+        if (Result.Seen < 0 || Result.Seen > Result.Call)
+            Result.Seen = Result.Call; // seen only after the call, the watch having been put off
+        return Result;
     }
 
     // When each WM_DISPLAYCHANGE came, on NowMilliseconds' clock.
@@ -81,6 +99,9 @@ private:
     HANDLE FReady = nullptr;
     HWND FWnd = nullptr;
     std::mutex FLock;
+    RECT FTo{};
+    std::atomic<double> FStarted{0}, FCall{0};
+    std::atomic<bool> FDone{false};
     std::vector<double> FDisplayChanges;
     std::thread FThread;
 
@@ -135,12 +156,14 @@ private:
             return 0;
         }
         case ResizeMessage: {
-            const RECT& To = *reinterpret_cast<const RECT*>(WParam);
+            const RECT To = Self->FTo;
             const double Start = NowMilliseconds();
+            Self->FStarted = Start;
             SetWindowPos(Wnd, nullptr, To.left, To.top, To.right - To.left, To.bottom - To.top,
                          SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
-            *reinterpret_cast<double*>(LParam) = NowMilliseconds() - Start;
+            Self->FCall = NowMilliseconds() - Start;
             UpdateWindow(Wnd);
+            Self->FDone = true;
             return 0;
         }
         case WM_DESTROY:
@@ -178,7 +201,7 @@ int main() {
     if (!Popup.Shown())
         std::printf("the bare popup did not come up\n");
 
-    std::vector<double> Changes, Reported, Fitted, FromChange, Resized;
+    std::vector<double> Changes, Reported, Fitted, FromChange, Resized, ResizeSeen;
     int Missed = 0;
     for (int Run = 0; Form && Run < Runs; ++Run) {
         const bool Back = Run % 2 == 1;
@@ -206,8 +229,11 @@ int main() {
         // Once the overlay has painted its new surface too, which it does after it fits, so that
         // the two never share the X server's time; then the popup's figure is Wine's alone.
         Sleep(PaintedMs);
-        if (Popup.Shown())
-            Resized.push_back(Popup.Resize(Mode));
+        if (Popup.Shown()) {
+            const TPopup::TResize Resize = Popup.Resize(Mode);
+            Resized.push_back(Resize.Call);
+            ResizeSeen.push_back(Resize.Seen);
+        }
     }
     Sleep(1000); // a message the last change sends late is counted too
     const std::vector<double> Told = Popup.DisplayChanges();
@@ -227,8 +253,9 @@ int main() {
                     Median(Fitted), *std::max_element(Fitted.begin(), Fitted.end()));
     if (!Resized.empty())
         std::printf("a bare layered colour-keyed popup of its size: SetWindowPos resizes it to the new monitor in a "
-                    "median %.0f ms, at most %.0f ms\n",
-                    Median(Resized), *std::max_element(Resized.begin(), Resized.end()));
+                    "median %.0f ms, at most %.0f ms; its rectangle changes for another thread a median %.0f ms into "
+                    "the call\n",
+                    Median(Resized), *std::max_element(Resized.begin(), Resized.end()), Median(ResizeSeen));
     if (!Fitted.empty() && !Resized.empty())
         std::printf("overlay's median re-fit minus the popup's median resize: %.0f ms (target: at most 50 ms, one "
                     "tick)\n",
