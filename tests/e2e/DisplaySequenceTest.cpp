@@ -314,11 +314,18 @@ protected:
 
     // The layout this test found, also when it failed, reported by the system and taken by Wine's
     // desktop before the next test starts.
+    // The cursor is then put on the primary. Wine 8's server keeps the cursor where the last mouse
+    // event from X put it, and the X server moves the pointer partway through a change, which Wine
+    // reads by the layout before: after the overlay's monitor moved below the primary it held
+    // (-1,899), outside the screen once the display was set back. It puts a cursor outside the
+    // screen back when the foreground thread's input goes, and crashed doing so when that thread
+    // ended by itself, at the test's exit or at wineserver -k, with no request being served.
     void TearDown() override {
         Overlay.reset();
         Form = nullptr;
         if (Changed) {
             EXPECT_TRUE(Settle(StartingLayout)) << "the display was not set back";
+            SetCursorPos(Primary.Width / 2, Primary.Height / 2);
         }
     }
 
