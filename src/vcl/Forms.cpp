@@ -266,7 +266,8 @@ void TForm::PlaceMaximized() {
     RECT Now{};
     GetWindowRect(FHandle, &Now);
     if (Monitors.empty()) {
-        FPlacedRect = Now; // nothing to place it on: it stays, and is placed when monitors come
+        FPlacedRect = Now;             // nothing to place it on: it stays, and is placed when monitors come
+        FHeldLooks = NamesSettleTicks; // and nothing was covered that could settle
         return;
     }
     FPlacedRect = MaximizedRect(FHandle, Monitors[FFollow.Cover(Monitors, FromRECT(Now))]);
@@ -298,7 +299,12 @@ void TForm::SetVisible(bool Value) {
     const bool IsMainForm = FormHost && FormHost->MainForm() == this;
     if (Value) {
         Handle();
-        ShowInState();
+        try {
+            ShowInState();
+        } catch (...) {
+            FVisible = false; // not shown: the next show tries again
+            throw;
+        }
         if (IsMainForm)
             ShowWindow(FormHost->Handle(), SW_SHOWNA); // a minimized application stays minimized
     } else if (FHandle) {

@@ -81,9 +81,9 @@ public:
     void BringToFront();
     // How many looks in a row must find a layout unchanged before what it teaches counts. A layout
     // Wine reports only while it settles was seen to last 32 to 95 ms (Wine 8, in 3 of 8 changes of
-    // the primary); the third look after a placement comes 150 ms later, or at least 100 ms when
-    // the placement came between two ticks.
-    static constexpr int NamesSettleTicks = 3;
+    // the primary), and one halfway through a change about 160 ms; the sixth look after a placement
+    // comes 300 ms later, or at least 250 ms when the placement came between two ticks.
+    static constexpr int NamesSettleTicks = 6;
     // Both act on the live window in place; neither ever re-creates it.
     TFormStyle FormStyle() const { return FFormStyle; }
     void SetFormStyle(TFormStyle Value);

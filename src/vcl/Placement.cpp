@@ -1,6 +1,7 @@
 #include "Placement.h"
 
 #include <algorithm>
+#include <limits>
 #include <tuple>
 
 TRect MaximizedBounds(const TRect& Monitor, const TRect& WorkArea, uint32_t Style, uint32_t ExStyle,
@@ -122,9 +123,13 @@ TShift LayoutShift(const std::vector<TMonitor>& Seen, const std::vector<TMonitor
     return Tied ? TShift{} : Best;
 }
 
+// Shifted, kept within int: a shift is a difference of two coordinates.
 TRect Shifted(const TRect& R, const TShift& Shift) {
-    const auto X = static_cast<int>(Shift.X), Y = static_cast<int>(Shift.Y);
-    return {R.Left + X, R.Top + Y, R.Right + X, R.Bottom + Y};
+    const auto Move = [](int Coordinate, int64_t By) {
+        return static_cast<int>(
+            std::clamp<int64_t>(Coordinate + By, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    };
+    return {Move(R.Left, Shift.X), Move(R.Top, Shift.Y), Move(R.Right, Shift.X), Move(R.Bottom, Shift.Y)};
 }
 
 } // namespace
@@ -136,8 +141,9 @@ size_t CoveredMonitor(const std::vector<TMonitor>& Monitors, const THome& Home) 
                 return I;
     const TRect Last = Shifted(Home.Last, LayoutShift(Home.Seen, Monitors));
     // Nearest: more overlap wins, then less distance, then being the primary, then the longer
-    // border shared with home, then the place higher up, then further left. Monitors never share
-    // a top-left corner, so the answer never depends on the order the system lists them in.
+    // border shared with home, then the place higher up, then further left. Only monitors that share
+    // their top-left corner (a change halfway through) could tie on all of that, so the answer never
+    // depends on the order the system lists them in otherwise.
     const auto Rank = [&](const TMonitor& Monitor) {
         return std::make_tuple(Overlap(Monitor.Bounds, Last), -Distance(Monitor.Bounds, Last), Monitor.Primary,
                                Contact(Monitor.Bounds, Last), -int64_t{Monitor.Bounds.Top},
@@ -286,14 +292,17 @@ size_t TMonitorFollow::Cover(std::vector<TMonitor>& Monitors, const TRect& Windo
     }
     Monitors = std::move(Named);
     const size_t Covered = Learnt.Home.Follow(Monitors, Window);
-    // Monitors on top of each other are a change halfway through, never an arrangement: covered
-    // for the moment, and of no account after.
-    FLastCounts = true;
+    // Monitors on top of each other are most likely a change halfway through: covered for the
+    // moment, and named from by later layouts only once it has held (a clone under X does).
+    bool Apart = true;
     for (size_t I = 0; I < Monitors.size(); ++I)
         for (size_t J = I + 1; J < Monitors.size(); ++J)
-            FLastCounts = FLastCounts && Overlap(Monitors[I].Bounds, Monitors[J].Bounds) == 0;
-    if (!FLastCounts)
+            Apart = Apart && Overlap(Monitors[I].Bounds, Monitors[J].Bounds) == 0;
+    if (!Apart) {
+        FOnTop = std::move(Learnt);
         return Covered;
+    }
+    FOnTop.reset();
     FStates.push_back(std::move(Learnt));
     if (FStates.size() > 1 + MaxUnsettled)
         FStates.erase(FStates.begin() + 1);
@@ -303,6 +312,9 @@ size_t TMonitorFollow::Cover(std::vector<TMonitor>& Monitors, const TRect& Windo
 }
 
 void TMonitorFollow::Settle() {
-    if (FLastCounts && FStates.size() > 1)
+    if (FOnTop) {
+        FStates = {std::move(*FOnTop)};
+        FOnTop.reset();
+    } else if (FStates.size() > 1)
         FStates.erase(FStates.begin(), FStates.end() - 1);
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -125,10 +126,10 @@ private:
 // settled and from each covered since, and the names that know the most monitors by their sizes are
 // taken, the latest of those that know as many: a passing layout explains the one after it worse
 // than the layouts before it do (the new primary seems to change its mode), while a user's quick
-// changes leave the latest names at least as sure. A layout with monitors on top of each other
-// counts for nothing: Wine 8 was seen to list, while the primary was switched off and another made
-// the primary, the old primary still at the origin with the new one there too, for about 160 ms.
-// The first layout counts at once: nothing before it could tell better.
+// changes leave the latest names at least as sure. A layout with monitors on top of each other is
+// named from only once it has held: Wine 8 was seen to list, while the primary was switched off and
+// another made the primary, the old primary still at the origin with the new one there too, for
+// about 160 ms. The first layout counts at once: nothing before it could tell better.
 class TMonitorFollow {
 public:
     // NamesByPlace: the system names monitors by their place (Wine), and TMonitorNames names them
@@ -152,5 +153,6 @@ private:
     bool FNamesByPlace;
     // What the last layout that settled taught, then what each covered since did, oldest first.
     std::vector<TState> FStates;
-    bool FLastCounts = false; // the last layout covered is one to learn from
+    // What the last layout covered taught, when its monitors lie on top of each other.
+    std::optional<TState> FOnTop;
 };

@@ -162,11 +162,11 @@ private:
         return Changed;
     }
 
-    // A new mode for Monitor as Windows arranges it: the monitor keeps its sides that face the
-    // primary (the primary its top and left sides), so that the primary stays where it is, and
-    // every monitor that lies wholly beyond the side that moves moves with it by as much, so that
-    // monitors beside it stay beside it. False when the mode stays the same, or when the
-    // arrangement no longer fits (monitors on top of each other, or past the limits).
+    // A new mode for Monitor, much as Windows arranges it: the monitor keeps its sides that face
+    // the primary (the primary its top and left sides), so that the primary stays where it is, and
+    // every monitor that lies wholly beyond the side that moves moves with it by as much (those
+    // beside it stay beside it; one beyond it elsewhere moves too, which Windows might not do). False when the mode
+    // stays the same, or when the arrangement no longer fits (monitors on top of each other, or past the limits).
     bool NewModeMovingAlong(TPhysical& Monitor) {
         const TPhysical Was = Monitor;
         if (!NewMode(Monitor))

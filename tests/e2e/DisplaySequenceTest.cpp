@@ -525,6 +525,7 @@ protected:
             Sleep(10);
             Look();
         }
+        Note(Reported()); // a layout reported since, which the overlay may be following, shows here
         ASSERT_TRUE(Covers()) << "after " << What << " the overlay covered " << Named << " and left it: it lies at "
                               << Place(Form) << Seen;
         ASSERT_TRUE(NeverActive) << "after " << What << " the overlay took the foreground; " << Trail;

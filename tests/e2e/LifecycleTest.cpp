@@ -70,14 +70,16 @@ int Threads(DWORD Id) {
 // Process's thread count once it has stayed the same through ten 50 ms ticks' worth of looks
 // (-1 when it never did): threads the system starts as a program gets going have started by then.
 int SteadyThreads(const TOverlayProcess& Process) {
+    // Polled every 10 ms, stretched with the tier's time scale as the ticks are.
+    const int Looks = static_cast<int>(Scaled(500) / 10);
     int Last = -1, Same = 0;
     WaitFor([&] {
         const int Now = Threads(Process.Id());
         Same = Now == Last ? Same + 1 : 0;
         Last = Now;
-        return Same >= 50;
+        return Same >= Looks;
     });
-    return Same >= 50 ? Last : -1;
+    return Same >= Looks ? Last : -1;
 }
 
 // The program is one GUI thread with one timer. A bare program with a shown window, a 50 ms timer
