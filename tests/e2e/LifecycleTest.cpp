@@ -67,19 +67,25 @@ int Threads(DWORD Id) {
     return Count;
 }
 
-// Process's thread count once it has stayed the same through ten 50 ms ticks' worth of looks
-// (-1 when it never did): threads the system starts as a program gets going have started by then.
+// Process's thread count once it has stayed the same for ten 50 ms ticks, times the tier's time
+// scale (-1 when it never did): threads the system starts as a program gets going have started by
+// then. Held by the clock, not by a number of looks: a look lists every thread of the system, which
+// in the emulated guest takes longer than a tick.
 int SteadyThreads(const TOverlayProcess& Process) {
-    // Polled every 10 ms, stretched with the tier's time scale as the ticks are.
-    const int Looks = static_cast<int>(Scaled(500) / 10);
-    int Last = -1, Same = 0;
-    WaitFor([&] {
-        const int Now = Threads(Process.Id());
-        Same = Now == Last ? Same + 1 : 0;
-        Last = Now;
-        return Same >= Looks;
-    });
-    return Same >= Looks ? Last : -1;
+    int Last = -1;
+    DWORD Since = 0;
+    bool Steady = false;
+    WaitFor(
+        [&] {
+            const int Now = Threads(Process.Id());
+            if (Now != Last) {
+                Last = Now;
+                Since = GetTickCount();
+            }
+            return Steady = GetTickCount() - Since >= Scaled(500);
+        },
+        30000);
+    return Steady ? Last : -1;
 }
 
 // The program is one GUI thread with one timer. A bare program with a shown window, a 50 ms timer
