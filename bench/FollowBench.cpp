@@ -84,8 +84,12 @@ public:
         return Result;
     }
 
-    // When each WM_DISPLAYCHANGE came, on NowMilliseconds' clock.
+    // When each WM_DISPLAYCHANGE came, on NowMilliseconds' clock. A message sent to the popup
+    // before this call is counted: its thread answers this one only after those.
     std::vector<double> DisplayChanges() {
+        DWORD_PTR Result = 0;
+        if (FWnd)
+            SendMessageTimeoutA(FWnd, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &Result);
         const std::lock_guard<std::mutex> Hold(FLock);
         return FDisplayChanges;
     }
@@ -235,7 +239,6 @@ int main() {
             ResizeSeen.push_back(Resize.Seen);
         }
     }
-    Sleep(1000); // a message the last change sends late is counted too
     const std::vector<double> Told = Popup.DisplayChanges();
     SetLayout("right");
     TerminateProcess(Overlay.hProcess, 0);

@@ -100,8 +100,8 @@ TEST(Threads, NoMoreThanABareWindowProgramHas) {
         RECT Window, Monitor = MonitorArea(Form);
         return IsWindowVisible(Form) && GetWindowRect(Form, &Window) && EqualRect(&Window, &Monitor);
     })) << "the overlay is shown, covering its monitor";
-    TOverlayProcess Bare(BuiltFolder() + "plainwindow.exe");
-    HWND Plain = Bare.WaitForWindow("PlainWindow");
+    TOverlayProcess Bare(BuiltFolder() + "baretimer.exe"); // without arguments: the window and its timer
+    HWND Plain = Bare.WaitForWindow("BareTimer");
     ASSERT_NE(Plain, nullptr);
     ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(Plain) != 0; }));
     const int OverlayThreads = SteadyThreads(Overlay), BareThreads = SteadyThreads(Bare);
