@@ -1,16 +1,17 @@
 // Starting the program again switches the overlay off: the running overlay closes and both
 // processes end with code 0, showing nothing and no box; the start after that shows it again.
-#include "SecondStart.h"
 #include "ErrorBoxes.h"
 #include "FakeDwm.h"
 #include "HeldName.h"
 #include "Overlay.h"
+#include "OverlayNames.h"
 #include "WindowThread.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -153,15 +154,27 @@ LRESULT CALLBACK ListenerProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) 
 // An overlay started with other rights (elevated, where the start is not) holds its name where
 // the start may not open it. The start still counts it as running: it asks it to switch off and
 // shows nothing, and it ends so when nothing answers at all (here nothing of an overlay runs: the
-// test holds the name), rather than stack a second overlay on one it cannot reach.
-TEST(OverlayUnderOtherRights, IsAskedToSwitchOffAndTheStartShowsNothing) {
-    TFakeDwm Dwm;
-    THeldName Held(RunningName, THeldAs::MutexOfOtherRights);
-    ASSERT_TRUE(Held.Made()) << "the test could not hold the name (error " << GetLastError() << "), or an overlay runs";
-    ASSERT_EQ(MutexOpenError(RunningName), static_cast<DWORD>(ERROR_ACCESS_DENIED))
-        << "the name's security must keep a start out, as Windows keeps out a start without the rights";
+// test holds the name), rather than stack a second overlay on one it cannot reach. So it does
+// whether the name's security lets the start wait on the mutex or not even that.
+struct TOtherRightsCase {
+    const char* Name;
+    THeldAs Held;
+    DWORD WaitGets; // what the system answers the start opening it to wait on (0: a handle)
+};
 
-    SwitchOffMessage = RegisterWindowMessageA(SwitchOffName);
+void PrintTo(const TOtherRightsCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class OverlayUnderOtherRights : public testing::TestWithParam<TOtherRightsCase> {};
+
+TEST_P(OverlayUnderOtherRights, IsAskedToSwitchOffAndTheStartShowsNothing) {
+    TFakeDwm Dwm;
+    THeldName Held(OverlayMutexName, GetParam().Held);
+    ASSERT_TRUE(Held.Made()) << "the test could not hold the name (error " << GetLastError() << "), or an overlay runs";
+    ASSERT_EQ(MutexOpenError(OverlayMutexName), static_cast<DWORD>(ERROR_ACCESS_DENIED))
+        << "the name's security must keep a start out, as Windows keeps out a start without the rights";
+    ASSERT_EQ(MutexWaitError(OverlayMutexName), GetParam().WaitGets) << "the system's answer to opening it to wait on";
+
+    SwitchOffMessage = RegisterWindowMessageA(SwitchOffMessageName);
     SwitchOffsSeen = 0;
     TWindowThread::RegisterProbeClass("ProbeListener", ListenerProc, nullptr);
     TWindowThread Listener([] {
@@ -175,5 +188,11 @@ TEST(OverlayUnderOtherRights, IsAskedToSwitchOffAndTheStartShowsNothing) {
     EXPECT_TRUE(Boxes.Seen().empty());
     EXPECT_TRUE(WaitFor([] { return SwitchOffsSeen > 0; })) << "the start broadcast no switch-off";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Held, OverlayUnderOtherRights,
+    testing::Values(TOtherRightsCase{"MayBeWaitedOn", THeldAs::MutexOfOtherRights, 0},
+                    TOtherRightsCase{"ShutToOthers", THeldAs::MutexShutToOthers, ERROR_ACCESS_DENIED}),
+    [](const testing::TestParamInfo<TOtherRightsCase>& Info) { return std::string(Info.param.Name); });
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "SecondStart.h"
 #include "HeldName.h"
 #include "Main.h"
+#include "OverlayNames.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +15,41 @@
 namespace {
 
 // ---------------------------------------------------------------------------------------------
-// Who holds the name.
+// Who holds the name, and what the start may do with it. The names are the test's own
+// (OverlayNames.h), as an overlay of another version holds them.
+
+// A start that may not create the name at all (a restricted token, a sandbox): its CreateMutexA
+// is refused whatever holds the name. Wine lets every start create it, so the test's own call
+// acts that system; opening the name to wait on it stays the system's.
+HANDLE WINAPI RefusedCreation(LPSECURITY_ATTRIBUTES, BOOL, LPCSTR) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+}
 
 struct THolderCase {
     const char* Name;
     std::optional<THeldAs> Held; // none: the name is free
-    DWORD StartGets;             // what the system answers a start (0: a handle)
+    TCreateMutex Create;         // the start's CreateMutexA: the system's, or RefusedCreation
+    DWORD StartGets;             // what that answers a start (0: a handle)
+    DWORD WaitGets;              // what the system answers opening it to wait on (0: a handle)
     bool SwitchesOff;
 };
 
 void PrintTo(const THolderCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+// Whether this start listens for the next one: a switch-off sent to the application window is
+// taken by a hook of the start's own, before a hook the test adds after it sees it.
+bool ListensForTheSwitchOff() {
+    const UINT SwitchOff = RegisterWindowMessageA(SwitchOffMessageName);
+    bool ReachedTheTest = false;
+    const THookId Hook = Application->HookMainWindow([&](TMessage& Message) {
+        ReachedTheTest = ReachedTheTest || Message.Msg == SwitchOff;
+        return false;
+    });
+    SendMessageA(Application->Handle(), SwitchOff, 0, 0);
+    Application->UnhookMainWindow(Hook);
+    return !ReachedTheTest;
+}
 
 class NameHeld : public testing::TestWithParam<THolderCase> {};
 
@@ -31,19 +57,37 @@ TEST_P(NameHeld, CountsTheOverlayWhateverItsRightsAndNothingElse) {
     const THolderCase& Case = GetParam();
     std::optional<THeldName> Held;
     if (Case.Held) {
-        Held.emplace(RunningName, *Case.Held);
+        Held.emplace(OverlayMutexName, *Case.Held);
         ASSERT_TRUE(Held->Made()) << "the test could not hold the name (error " << GetLastError() << ")";
     }
-    ASSERT_EQ(MutexOpenError(RunningName), Case.StartGets) << "the system's answer to a start";
-    EXPECT_EQ(SwitchOffRunningOverlay(), Case.SwitchesOff);
+    ASSERT_EQ(MutexOpenError(OverlayMutexName, Case.Create), Case.StartGets) << "the system's answer to a start";
+    ASSERT_EQ(MutexWaitError(OverlayMutexName), Case.WaitGets) << "the system's answer to opening it to wait on";
+    EXPECT_EQ(SwitchOffRunningOverlay(SystemExport, Case.Create), Case.SwitchesOff);
+    EXPECT_EQ(ListensForTheSwitchOff(), !Case.SwitchesOff) << "a start that runs listens for the next";
 }
+
+const TCreateMutex SystemCreate = &::CreateMutexA;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NameHeld,
-    testing::Values(THolderCase{"Free", std::nullopt, 0, false}, THolderCase{"ByAnOverlay", THeldAs::Mutex, 0, true},
-                    // Started elevated, where this start is not.
-                    THolderCase{"ByAnOverlayOfOtherRights", THeldAs::MutexOfOtherRights, ERROR_ACCESS_DENIED, true},
-                    THolderCase{"ByAnObjectOfAnotherKind", THeldAs::Event, ERROR_INVALID_HANDLE, false}),
+    testing::Values(THolderCase{"Free", std::nullopt, SystemCreate, 0, ERROR_FILE_NOT_FOUND, false},
+                    THolderCase{"ByAnOverlay", THeldAs::Mutex, SystemCreate, 0, 0, true},
+                    // Started elevated, where this start is not: this start may wait on its mutex, no more.
+                    THolderCase{"ByAnOverlayOfOtherRights", THeldAs::MutexOfOtherRights, SystemCreate,
+                                ERROR_ACCESS_DENIED, 0, true},
+                    // Nor even wait on it.
+                    THolderCase{"ByAnOverlayShutToOthers", THeldAs::MutexShutToOthers, SystemCreate,
+                                ERROR_ACCESS_DENIED, ERROR_ACCESS_DENIED, true},
+                    THolderCase{"ByAnObjectOfAnotherKind", THeldAs::Event, SystemCreate, ERROR_INVALID_HANDLE,
+                                ERROR_INVALID_HANDLE, false},
+                    // A start that may not create the name at all: it runs where no overlay holds the name, and
+                    // switches off one that does.
+                    THolderCase{"FreeWhereTheStartMayNotMakeIt", std::nullopt, RefusedCreation, ERROR_ACCESS_DENIED,
+                                ERROR_FILE_NOT_FOUND, false},
+                    THolderCase{"ByAnOverlayWhereTheStartMayNotMakeIt", THeldAs::Mutex, RefusedCreation,
+                                ERROR_ACCESS_DENIED, 0, true},
+                    THolderCase{"ByAnObjectOfAnotherKindWhereTheStartMayNotMakeIt", THeldAs::Event, RefusedCreation,
+                                ERROR_ACCESS_DENIED, ERROR_INVALID_HANDLE, false}),
     [](const testing::TestParamInfo<THolderCase>& Info) { return std::string(Info.param.Name); });
 
 // ---------------------------------------------------------------------------------------------
@@ -113,7 +157,7 @@ TEST_P(SwitchOffFilter, LetsTheSwitchOffThroughAndNoOtherMessage) {
     System = &GetParam();
     ASSERT_FALSE(SwitchOffRunningOverlay(AsTheSystem)) << "no overlay runs: this start is the overlay";
 
-    const UINT SwitchOff = RegisterWindowMessageA(SwitchOffName);
+    const UINT SwitchOff = RegisterWindowMessageA(SwitchOffMessageName);
     ASSERT_NE(SwitchOff, 0u);
     std::vector<TFilterCall> Expected;
     if (System->ForWindow)

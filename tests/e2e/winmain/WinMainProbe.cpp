@@ -24,7 +24,7 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
         throw 42;
 }
 
-bool SwitchOffRunningOverlay(TExportLookup) {
+bool SwitchOffRunningOverlay(TExportLookup, TCreateMutex) {
     if (Asked("bad_alloc"))
         throw std::bad_alloc();
     return false;
