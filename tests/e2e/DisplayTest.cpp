@@ -162,6 +162,13 @@ protected:
             Mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
             std::sscanf(Step.Argument, "%lux%lu", &Mode.dmPelsWidth, &Mode.dmPelsHeight);
             ASSERT_EQ(ChangeDisplaySettingsExW(nullptr, &Mode, nullptr, 0, nullptr), DISP_CHANGE_SUCCESSFUL);
+        } else if (Action == "right" || Action == "left") {
+            // A whole layout, waited for as the start waits for it. Switching the primary's output
+            // on again from the other alone is such a layout, and Wine 10 was seen once to go on
+            // reporting the other alone (2026-12-18, 10.0~repack-6), as it does in the generated
+            // sequence every time for an output switched on and made the primary in one change;
+            // the other layout and this one again, which switch the output on first, wake it.
+            ASSERT_TRUE(SetTwoMonitors(Action)) << "the system reports " << Monitors();
         } else {
             ASSERT_TRUE(SetLayout(Action, Step.Argument)) << "the layout script failed";
             QueryPerformanceCounter(&Start);
