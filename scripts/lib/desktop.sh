@@ -5,7 +5,9 @@
 # run from an EXIT trap.
 
 # shellcheck disable=SC2034 # for the scripts that source this
-ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+# With a mark after pwd's newline: $(...) drops the newlines a path may end in.
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd && printf x)
+ROOT=${ROOT%$'\n'x}
 source "$ROOT/scripts/lib/remove-tree.sh"
 WINE64=/usr/lib/wine/wine64
 desktop_pids=()
@@ -141,15 +143,30 @@ start_wine() {
   "$WINE64" wineboot </dev/null >/dev/null 2>&1
 }
 
+# wine_version LOADER: the Wine that LOADER starts, as "8.0~repack-4 (wine-8.0)": the version of
+# its Debian package, which Debian's builds put into what the loader says of itself (the root of
+# Wine 10 has no dpkg database to ask), and Wine's own.
+wine_version() {
+  local said package
+  said=$("$1" --version 2>/dev/null) || { echo "none: $1 does not run"; return; }
+  case $said in
+  *"(Debian "*")")
+    package=${said##*(Debian }
+    echo "${package%)} (${said%% *})"
+    ;;
+  *) echo "$said (no Debian package)" ;;
+  esac
+}
+
 # start_own_wine NAME: start_wine with the prefix build/wineN-NAME of the Wine found here (N: its
 # major version): a later Wine would upgrade an earlier one's prefix, and two must not share a
-# server. Prints the Wine's version.
+# server. Says first which Wine it is, in one line: "== Wine 8.0~repack-4 (wine-8.0)".
 start_own_wine() {
   local version
+  echo "== Wine $(wine_version "$WINE64")"
   version=$("$WINE64" --version)
   version=${version#wine-}
   start_wine "$ROOT/build/wine${version%%.*}-$1"
-  echo "== under Wine $version"
 }
 
 # hold_desktop WINE HOLDER: keeps a program on Wine's desktop until this shell ends (HOLDER:

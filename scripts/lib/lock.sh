@@ -8,7 +8,9 @@
 # a zombie), so nothing started in the background (the display, Wine's server) can keep holding it.
 take_build_lock() {
   local root lock held=
-  root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+  # With a mark after pwd's newline: $(...) drops the newlines a path may end in.
+  root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd && printf x)
+  root=${root%$'\n'x}
   lock=$root/build/lock
   # Started by a script that has it already.
   [ "${ROWVEIL_BUILD_LOCK:-}" = "$lock" ] && return 0

@@ -2,7 +2,9 @@
 # Sourced by the scripts' tests: failing, polling, and for the guest's tests a sandbox of their own
 # with stand-ins for the programs that would build or boot a real image.
 set -euo pipefail
-ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+# With a mark after pwd's newline: $(...) drops the newlines a path may end in.
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd && printf x)
+ROOT=${ROOT%$'\n'x}
 # ctest's SKIP_RETURN_CODE for these tests.
 SKIP=77
 source "$ROOT/scripts/lib/remove-tree.sh"
@@ -96,9 +98,12 @@ STUB
   # at work in the root, which keeps the /dev bound there busy and takes no notice of SIGTERM. It
   # says whether the test's /dev shows through ROOT/dev, and keeps state/apt-alive open while it
   # lives (its PID would be of a namespace the test cannot see).
+  # Asked for an installed package's version (dpkg-query), it answers state/wine-version: the
+  # version the guest's recipe names, unless the test put another there.
   cat >"$STUBS/chroot" <<'STUB'
 #!/bin/bash
 state=$(dirname "$0")/state
+[ "$2" != dpkg-query ] || exec cat "$state/wine-version"
 mv "$state/hang" "$state/hang.taken" 2>/dev/null || exit 0
 exec 3<"$1/dev/null" 4>"$state/apt-alive"
 cd "$1"
@@ -130,7 +135,8 @@ while [ $# -gt 0 ]; do
   case $1 in
   -append) for arg in $2; do case $arg in rowveil.mode=*) mode=${arg#*=} ;; esac; done ;;
   -virtfs)
-    IFS=, read -r -a fields <<<"${2//,,/$'\1'}"
+    # To the end, whatever newlines the value holds.
+    IFS=, read -r -d '' -a fields < <(printf '%s' "${2//,,/$'\1'}")
     path='' tag=''
     for field in "${fields[@]}"; do
       field=${field//$'\1'/,}
@@ -149,7 +155,9 @@ while [ $# -gt 0 ]; do
   shift
 done
 exchange=${shares[exchange]}
-share=$(cat "$exchange/share")
+# Whole, as the runner reads it: $(...) would drop the newlines a path may end in.
+share=$(cat "$exchange/share" && printf x)
+share=${share%x}
 [ "$share" = "${shares[share]}" ] || { echo "the exchange names $share, the share is ${shares[share]}" >&2; exit 1; }
 printf '%s' "$share" >"$state/share"
 if [ "$mode" = run ] || [ -e "$state/hold-$mode" ]; then
@@ -161,6 +169,8 @@ status=0
 echo "$status" >"$exchange/status"
 STUB
   chmod 755 "$STUBS"/{debootstrap,chroot,mkfs.ext4,qemu-system-x86_64}
+  sed -n 's/^GUEST_WINE_VERSION=//p' <<<"$GUEST_SCRIPT" >"$STUBS/state/wine-version"
+  [ -s "$STUBS/state/wine-version" ] || fail "scripts/guest names no GUEST_WINE_VERSION"
 }
 
 # guest_clone NAME [RECIPE NOTE]: a clone of its own at /tmp/NAME, with this checkout's

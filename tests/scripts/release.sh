@@ -59,6 +59,76 @@ sys.exit(1 if problems else 0)
 PY
 echo "ok: CHANGELOG.md is in Keep a Changelog's form"
 
+# ascii_only FILE: every byte of FILE below 0x80, for Notepad under any code page; else the first
+# that is not, and 1.
+ascii_only() {
+  python3 - "$1" <<'PY'
+import sys
+
+data = open(sys.argv[1], "rb").read()
+bad = next((i for i, b in enumerate(data) if b >= 0x80), None)
+if bad is not None:
+    print("byte %#x at offset %d (line %d)" % (data[bad], bad, data.count(b"\n", 0, bad) + 1))
+sys.exit(0 if bad is None else 1)
+PY
+}
+# The check itself: an en dash, as an editor puts into a heading, is found.
+if ascii_only <(printf 'RowVeil 1.1.0 \xe2\x80\x93 2026-12-18\n') >/dev/null; then
+  fail "ascii_only passes an en dash"
+fi
+
+# The user's changelog (docs/CHANGELOG.txt, shipped as CHANGELOG.txt): plain ASCII text for
+# Notepad, a title, then a section for each version, newest first, headed "RowVeil X.Y.Z -
+# YYYY-MM-DD" and underlined with dashes; every version CHANGELOG.md dates is there, with its day.
+# It speaks to users: none of the developers' words.
+ascii_only "$clone/docs/CHANGELOG.txt" >"$tmp/ascii.log" || fail "docs/CHANGELOG.txt is not ASCII: $(cat "$tmp/ascii.log")"
+python3 - "$clone/docs/CHANGELOG.txt" "$clone/CHANGELOG.md" <<'PY' || fail "docs/CHANGELOG.txt is not a user's changelog"
+import re, sys
+
+lines = open(sys.argv[1], encoding="ascii").read().split("\n")
+problems = []
+if not (lines[0].startswith("RowVeil") and lines[1] == "=" * len(lines[0])):
+    problems.append("the title %r is not underlined with =" % lines[0])
+for i, line in enumerate(lines):
+    if len(line) > 72:
+        problems.append("line %d is %d characters long" % (i + 1, len(line)))
+    if line != line.rstrip():
+        problems.append("line %d ends in blanks" % (i + 1))
+# Each section: (version, day, heading, the line it starts on).
+sections = []
+for i, line in enumerate(lines):
+    m = re.fullmatch(r"RowVeil (\d+)\.(\d+)\.(\d+) - (\d{4}-\d{2}-\d{2})", line)
+    if m:
+        sections.append(((int(m[1]), int(m[2]), int(m[3])), m[4], line, i))
+        if lines[i + 1] != "-" * len(line):
+            problems.append("the heading %r is not underlined with as many dashes" % line)
+    elif line.startswith("RowVeil ") and " - " in line:
+        problems.append("a heading not of the form 'RowVeil X.Y.Z - YYYY-MM-DD': %r" % line)
+for n, (_, _, heading, first) in enumerate(sections):
+    last = sections[n + 1][3] if n + 1 < len(sections) else len(lines)
+    if not any(line.startswith("- ") for line in lines[first:last]):
+        problems.append("the section %r lists no change" % heading)
+if not sections:
+    problems.append("it has no section")
+if sections != sorted(sections, reverse=True):
+    problems.append("its sections are not newest first: %s" % [s[2] for s in sections])
+if [s[1] for s in sections] != sorted((s[1] for s in sections), reverse=True):
+    problems.append("its sections' days are not newest first: %s" % [s[2] for s in sections])
+days = {"%d.%d.%d" % s[0]: s[1] for s in sections}
+for version, day in re.findall(r"^## \[(\d+\.\d+\.\d+)\] - (\S+)$", open(sys.argv[2], encoding="utf-8").read(), re.M):
+    if days.get(version) != day:
+        problems.append("CHANGELOG.md dates %s %s, it %s" % (version, day, days.get(version, "has no section")))
+text = "\n".join(lines)
+for word in ["`", "Wine", "median", "thread", ".cpp", "CMakeLists", "ctest", "CHANGELOG.md", "Keep a Changelog"]:
+    if word in text:
+        problems.append("a developer's word: %r" % word)
+print("\n".join(problems))
+sys.exit(1 if problems else 0)
+PY
+# The first release's section, as it came out.
+grep -qxF "RowVeil 1.0.0 - 2026-12-15" "$clone/docs/CHANGELOG.txt" || fail "docs/CHANGELOG.txt has no section 'RowVeil 1.0.0 - 2026-12-15'"
+echo "ok: docs/CHANGELOG.txt is a user's changelog in ASCII, with a section for each version CHANGELOG.md dates"
+
 # The commit is made an hour into the version's day in UTC, which is still the day before by the
 # committer's clock (-0500) and in the zone the release runs in: only the UTC day is the entry's.
 entry_day=$(sed -n "s/^## \[${version//./\\.}\] - \([0-9-]*\)\$/\1/p" "$clone/CHANGELOG.md" | head -1)
@@ -83,8 +153,8 @@ git_in add -A
 git_in commit -qm release-test
 base=$(git_in rev-parse HEAD)
 
-# Refused before anything is built, and nothing written to dist/. Each case: what it does to the
-# clone, and the words the refusal must hold.
+# Refused, and nothing written to dist/: all but the last before anything is built. Each case: what
+# it does to the clone, and the words the refusal must hold.
 refusals=(
   "an edited tracked file|echo '# edited' >>README.md|not committed"
   "a new file not committed|touch stray.txt|not committed"
@@ -92,6 +162,9 @@ refusals=(
   "an entry dated the day after its commit|set_entry_day $day_after && git_in commit -qam redate|dated $day_after"
   "a commit made on the entry's day by its own clock, the day before in UTC|committed_at='@$((day - 3600)) +0200' git_in commit -q --amend --no-edit|made on $day_before (UTC)"
   "a commit written on the entry's day, committed the day after|committed_at='@$((day + 86400 + 3600)) -0500' git_in commit -q --amend --no-edit|made on $day_after (UTC)"
+  "no section for the version in docs/CHANGELOG.txt|sed -i '/^RowVeil ${version//./\\.} - /d' docs/CHANGELOG.txt && git_in commit -qam unlisted|docs/CHANGELOG.txt has no section 'RowVeil $version - $entry_day'"
+  "a docs/CHANGELOG.txt section dated another day than the entry|sed -i 's/^RowVeil ${version//./\\.} - .*/RowVeil $version - $day_before/' docs/CHANGELOG.txt && git_in commit -qam redate-section|section is dated $day_before, but its CHANGELOG.md entry $entry_day"
+  "an exe that names a network DLL to load|echo '[[maybe_unused]] static const bool Planted = GetTickCount() == 1 && LoadLibraryA(\"wininet.dll\");' >>src/WinMain.cpp && git_in commit -qam plant|RowVeil.exe fails tests/pe/check-exe"
 )
 for case in "${refusals[@]}"; do
   IFS='|' read -r what change words <<<"$case"
@@ -142,7 +215,7 @@ with zipfile.ZipFile(path) as z:
     z.extractall(out)
 sys.exit(0 if ok else 1)
 PY
-for pair in "CHANGELOG.txt CHANGELOG.md" "LICENSE.txt LICENSE"; do
+for pair in "CHANGELOG.txt docs/CHANGELOG.txt" "LICENSE.txt LICENSE"; do
   read -r packed source <<<"$pair"
   cmp -s "$unpacked/$packed" <(sed 's/$/\r/' "$clone/$source") || fail "$packed is not $source with CRLF line ends"
 done
@@ -151,7 +224,15 @@ cmp -s "$unpacked/README.txt" <(sed "s/@VERSION@/$version/g; s/@COMMIT@/$base/g;
 if ! grep -q "^MIT License" "$unpacked/LICENSE.txt" || ! grep -q "the RowVeil authors" "$unpacked/LICENSE.txt"; then
   fail "LICENSE.txt is not the MIT licence of the RowVeil authors"
 fi
-echo "ok: the archive holds the exe, README.txt, CHANGELOG.txt, LICENSE.txt and SHA256SUMS, dated at the commit"
+for text in README.txt CHANGELOG.txt LICENSE.txt SHA256SUMS; do
+  ascii_only "$unpacked/$text" >"$tmp/ascii.log" || fail "$text is not ASCII: $(cat "$tmp/ascii.log")"
+done
+# The user's changelog, not the developers': it tells of the version released, and of 1.0.0.
+changes=$(tr -d '\r' <"$unpacked/CHANGELOG.txt")
+grep -qxF "RowVeil $version - $entry_day" <<<"$changes" || fail "CHANGELOG.txt has no section 'RowVeil $version - $entry_day'"
+grep -qxF "RowVeil 1.0.0 - 2026-12-15" <<<"$changes" || fail "CHANGELOG.txt has no section 'RowVeil 1.0.0 - 2026-12-15'"
+if grep -qF "## [" <<<"$changes"; then fail "CHANGELOG.txt is the developers' CHANGELOG.md"; fi
+echo "ok: the archive holds the exe, README.txt, CHANGELOG.txt (docs/CHANGELOG.txt), LICENSE.txt and SHA256SUMS, dated at the commit, in ASCII"
 
 # What a user holds names the version and the whole commit it was built from, with nothing left
 # to fill in.
@@ -176,6 +257,14 @@ answers=(
   "checking a sum on Windows|certutil -hashfile"
   "sums in the zip taken for proof of origin|undamaged, not that they are the ones released"
   "an overlay started as administrator|started with \"Run as administrator\""
+  "lines too faint to be seen at first|darken the screen by only about 2 percent"
+  "looking for the faint lines|look at a white area"
+  "starting it again to see whether it runs|Do not start RowVeil.exe again to check"
+  "lines that stay after a second start|If the lines stay, end RowVeil in Task Manager"
+  "updating to a new version|Updating to a new version"
+  "replacing the exe of an old version|Replace RowVeil.exe with the new one"
+  "where to unpack a new version|unpack it over the old folder"
+  "whether it goes on the network|It never uses the network"
 )
 flat=$(tr -s ' \n' '  ' <<<"$readme")
 for answer in "${answers[@]}"; do
@@ -183,6 +272,13 @@ for answer in "${answers[@]}"; do
   grep -qF "$words" <<<"$flat" || fail "README.txt does not answer $what (no '$words')"
 done
 echo "ok: README.txt answers ${#answers[@]} things a Windows user runs into"
+# Where a user who sees no lines reads first, at the start itself: step 3 of "Starting it" says
+# they are faint and where to look, and that a second start is no way to check.
+step=$(awk '/^3\. Double-click RowVeil\.exe/ { on = 1 } on && /^$/ { exit } on' <<<"$readme" | tr -s ' \n' '  ')
+for words in "look at a white area" "starting it again switches it off"; do
+  grep -qF "$words" <<<"$step" || fail "step 3 of README.txt's \"Starting it\" does not say '$words': $step"
+done
+echo "ok: README.txt's step 3 says the lines are faint and where to look"
 
 # The sums inside: of the other four files, with CRLF line ends for Notepad, which GNU sha256sum -c
 # reads as they are. Beside the zip: the zip alone, so that a download folder holding just the
