@@ -81,8 +81,10 @@ public:
     void BringToFront();
     // How many looks in a row must find a layout unchanged before what it teaches counts. A layout
     // Wine reports only while it settles was seen to last 32 to 95 ms (Wine 8, in 3 of 8 changes of
-    // the primary), and one halfway through a change about 160 ms; the sixth look after a placement
-    // comes 300 ms later, or at least 250 ms when the placement came between two ticks.
+    // the primary); the sixth look after a placement comes 300 ms later, or at least 250 ms when
+    // the placement came between two ticks. A layout halfway through a change, its monitors on top
+    // of each other, lasted about 160 ms, and over a second in an emulated machine: it counts for
+    // nothing however long it holds (TMonitorFollow).
     static constexpr int NamesSettleTicks = 6;
     // Both act on the live window in place; neither ever re-creates it.
     TFormStyle FormStyle() const { return FFormStyle; }

@@ -292,17 +292,15 @@ size_t TMonitorFollow::Cover(std::vector<TMonitor>& Monitors, const TRect& Windo
     }
     Monitors = std::move(Named);
     const size_t Covered = Learnt.Home.Follow(Monitors, Window);
-    // Monitors on top of each other are most likely a change halfway through: covered for the
-    // moment, and named from by later layouts only once it has held (a clone under X does).
+    // Monitors on top of each other are a change halfway through: covered for the moment, and
+    // never named from, however long they are listed.
     bool Apart = true;
     for (size_t I = 0; I < Monitors.size(); ++I)
         for (size_t J = I + 1; J < Monitors.size(); ++J)
             Apart = Apart && Overlap(Monitors[I].Bounds, Monitors[J].Bounds) == 0;
-    if (!Apart) {
-        FOnTop = std::move(Learnt);
+    FOnTop = !Apart;
+    if (FOnTop)
         return Covered;
-    }
-    FOnTop.reset();
     FStates.push_back(std::move(Learnt));
     if (FStates.size() > 1 + MaxUnsettled)
         FStates.erase(FStates.begin() + 1);
@@ -312,9 +310,6 @@ size_t TMonitorFollow::Cover(std::vector<TMonitor>& Monitors, const TRect& Windo
 }
 
 void TMonitorFollow::Settle() {
-    if (FOnTop) {
-        FStates = {std::move(*FOnTop)};
-        FOnTop.reset();
-    } else if (FStates.size() > 1)
+    if (!FOnTop && FStates.size() > 1)
         FStates.erase(FStates.begin(), FStates.end() - 1);
 }

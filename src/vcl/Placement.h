@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -127,9 +126,12 @@ private:
 // taken, the latest of those that know as many: a passing layout explains the one after it worse
 // than the layouts before it do (the new primary seems to change its mode), while a user's quick
 // changes leave the latest names at least as sure. A layout with monitors on top of each other is
-// named from only once it has held: Wine 8 was seen to list, while the primary was switched off and
-// another made the primary, the old primary still at the origin with the new one there too, for
-// about 160 ms. The first layout counts at once: nothing before it could tell better.
+// never named from, and settles nothing: Wine 8 was seen to list, while the primary was switched off
+// and another made the primary, the old primary still at the origin with the new one there too, for
+// about 160 ms, and for over a second in an emulated machine, past any wait that would not delay
+// every other change as long. Windows lists no such layout (monitors that show the same picture
+// are one monitor to it). The first layout that is not one counts at once: nothing before it could
+// tell better.
 class TMonitorFollow {
 public:
     // NamesByPlace: the system names monitors by their place (Wine), and TMonitorNames names them
@@ -139,7 +141,7 @@ public:
     // place, Monitors' names are replaced by names that follow the monitors.
     size_t Cover(std::vector<TMonitor>& Monitors, const TRect& Window);
     // The layout of the last Cover has held: its names and where home lay count from now on, and
-    // the layouts before it are of no more account.
+    // the layouts before it are of no more account; unless its monitors lie on top of each other.
     void Settle();
 
 private:
@@ -153,6 +155,6 @@ private:
     bool FNamesByPlace;
     // What the last layout that settled taught, then what each covered since did, oldest first.
     std::vector<TState> FStates;
-    // What the last layout covered taught, when its monitors lie on top of each other.
-    std::optional<TState> FOnTop;
+    // The monitors of the last layout covered lie on top of each other.
+    bool FOnTop = false;
 };

@@ -398,7 +398,8 @@ TEST(HomeMonitor, HoldsUnderNamesByPlaceThroughLayoutsReportedInPassing) {
                 Trail += Changed(Desk, Step);
                 if (Desk.Primary() != Before.Number && Desk.Pick(0, 1)) {
                     std::vector<TMonitor> InPassing = ListedByPlace(Desk, Physical);
-                    if (!Desk.Find(Before.Number).On && Desk.Pick(0, 1)) {
+                    const bool Halfway = !Desk.Find(Before.Number).On && Desk.Pick(0, 1);
+                    if (Halfway) {
                         // Halfway: the old primary, switched off, still listed at the origin.
                         InPassing.front().Primary = false;
                         InPassing.insert(InPassing.begin(), TMonitor{{0, 0, Before.Width, Before.Height},
@@ -412,6 +413,12 @@ TEST(HomeMonitor, HoldsUnderNamesByPlaceThroughLayoutsReportedInPassing) {
                     }
                     Follow.Cover(InPassing, Window);
                     ++Passing;
+                    // A halfway layout may hold long enough to settle (in the emulated guest, over a
+                    // second): it must teach nothing all the same.
+                    if (Halfway && Desk.Pick(0, 1)) {
+                        Trail += " (and held)";
+                        Follow.Settle();
+                    }
                 }
             }
             std::vector<TMonitor> Monitors = ListedByPlace(Desk, Physical);
@@ -560,6 +567,15 @@ INSTANTIATE_TEST_SUITE_P(
                   {{{{0, 0, 1280, 800}, {-400, 811, 1280, 1861}, {1280, 607, 2080, 1207}}, 0},
                    {{{0, 0, 1280, 800}, {0, 0, 1680, 1050}, {1680, -204, 2480, 396}}, 0, true},
                    {{{0, 0, 1680, 1050}, {1680, -204, 2480, 396}}, 1}}},
+        // The same halfway layout, held long enough to settle (in the emulated guest it was listed
+        // for 1,169 ms, from 282 ms into the change of the display row HomeOffAndAnotherMadePrimary):
+        // it still teaches nothing, and the lines go to the monitor that touched theirs, not to the
+        // new primary that lay on top of it halfway.
+        TWineCase{"OwnPrimaryOffListedHalfwayThatHolds",
+                  {{{Full, OtherRight}, 0},
+                   {{Full, OtherRight, {3200, 0, 4568, 768}}, 0},
+                   {{Full, {0, 0, 1368, 768}, OtherRight}, 0},
+                   {{{0, 0, 1368, 768}, {-1280, 0, 0, 1024}}, 1}}},
         // Its monitor, the primary, switched off, and the one furthest right made the primary (a
         // laptop leaving its dock): the lines go to the monitor that touched it, not to the new
         // primary 1,280 px away.
