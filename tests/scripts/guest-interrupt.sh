@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# An image build interrupted at its worst moment (apt-get at work in the root, the host's /dev bound
-# into it, and it ignores SIGTERM) must leave the host's device files alone, also when the next
+# An image build interrupted at its worst moment (apt-get at work in the root, or the query of the
+# Wine it installed, the host's /dev bound into it, and it ignores SIGTERM) must leave the host's
+# device files alone, also when the next
 # build deletes the old work folder or an older recipe's leftovers. The "host" here is the test's
 # own namespace, with a /dev of its own: a throw-away tmpfs with a few device nodes and a sentinel.
 source "$(dirname "$0")/lib.sh"
@@ -38,21 +39,25 @@ other=$(guest_clone b "another recipe")
 
 apt_gone() { [ -z "$(holders "$STUBS/state/apt-alive")" ]; }
 
-# interrupt SIGNAL NEXT: a build stopped by SIGNAL while apt-get runs, then NEXT: "rebuild" (the
-# same recipe again, which deletes the old work folder) or "newer" (another recipe's build, which
-# deletes the earlier recipes' folders).
+# interrupt AT SIGNAL NEXT: a build stopped by SIGNAL while the command AT runs in the root (the
+# first apt-get; or dpkg-query, the root's last), then NEXT: "rebuild" (the same recipe again, which
+# deletes the old work folder) or "newer" (another recipe's build, which deletes the earlier
+# recipes' folders). Neither leaves a ready image behind the interrupted build.
 interrupt() {
-  local signal=$1 next=$2 cache=/tmp/cache-$1-$2 log=/tmp/log-$1-$2 build seen status=0
+  local at=$1 signal=$2 next=$3 cache=/tmp/cache-$1-$2-$3 log=/tmp/log-$1-$2-$3 build seen status=0
+  local what="at $at, SIG$signal, $next"
   export ROWVEIL_CACHE=$cache
-  touch "$STUBS/state/hang"
+  echo "$at" >"$STUBS/state/hang"
   bash "$guest" build >"$log" 2>&1 &
   build=$!
-  poll 60 test -e "$STUBS/state/apt-running" || { cat "$log"; fail "SIG$signal, $next: apt-get never ran"; }
-  read -r seen <"$STUBS/state/apt-running"
-  [ "$seen" = yes ] || fail "SIG$signal, $next: the root has no /dev bound while apt-get runs"
+  poll 60 test -e "$STUBS/state/apt-running" || { cat "$log"; fail "$what: $at never ran in the root"; }
+  read -r seen command <"$STUBS/state/apt-running"
+  [ "$command" = "$at" ] || fail "$what: the build was held in $command, not $at"
+  [ "$seen" = yes ] || fail "$what: the root has no /dev bound while $at runs"
 
   kill -"$signal" "$build"
   { wait "$build"; } 2>/dev/null || true
+  [ ! -e "$(bash "$guest" image)/ready" ] || fail "$what: the interrupted build left a ready image"
   # Whatever outlived the build goes now (as apt-get would end, in time), so that nothing but the
   # build script decides what the next build finds.
   local outlived=no pid
@@ -67,18 +72,20 @@ interrupt() {
   rebuild) timeout 60 bash "$guest" build >>"$log" 2>&1 || status=$? ;;
   newer) timeout 60 bash "$other" build >>"$log" 2>&1 || status=$? ;;
   esac
-  check_dev "SIG$signal, $next"
-  [ "$status" = 0 ] || { cat "$log"; fail "SIG$signal, $next: the next build failed ($status)"; }
+  check_dev "$what"
+  [ "$status" = 0 ] || { cat "$log"; fail "$what: the next build failed ($status)"; }
   if [ "$next" = newer ]; then
     [ ! -e "$(bash "$guest" image).tmp" ] ||
-      fail "SIG$signal, $next: the older recipe's work folder is still there"
+      fail "$what: the older recipe's work folder is still there"
   fi
-  [ "$outlived" = no ] || fail "SIG$signal, $next: the stand-in apt-get outlived the build it was part of"
-  echo "ok: SIG$signal, then $next"
+  [ "$outlived" = no ] || fail "$what: the stand-in apt-get outlived the build it was part of"
+  echo "ok: $what"
 }
 
-for signal in TERM KILL; do
-  for next in rebuild newer; do
-    interrupt "$signal" "$next"
+for at in apt-get dpkg-query; do
+  for signal in TERM KILL; do
+    for next in rebuild newer; do
+      interrupt "$at" "$signal" "$next"
+    done
   done
 done

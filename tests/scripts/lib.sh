@@ -94,23 +94,27 @@ mkdir -p "$root"/{etc/initramfs-tools/conf.d,etc/apt,usr/sbin,proc,dev,boot,var/
 touch "$root/boot/vmlinuz-6.1.0-stub" "$root/boot/initrd.img-6.1.0-stub" "$root/var/lib/apt/lists/stub"
 STUB
 
-  # Returns at once, except when the test has asked for a hang: then it behaves like an apt-get
-  # at work in the root, which keeps the /dev bound there busy and takes no notice of SIGTERM. It
-  # says whether the test's /dev shows through ROOT/dev, and keeps state/apt-alive open while it
-  # lives (its PID would be of a namespace the test cannot see).
+  # Returns at once, but in the first run of the command state/hang names (apt-get, dpkg-query),
+  # when the test has asked for a hang: then it behaves like an apt-get at work in the root, which
+  # keeps the /dev bound there busy and takes no notice of SIGTERM. It says which command it is and
+  # whether the test's /dev shows through ROOT/dev, and keeps state/apt-alive open while it lives
+  # (its PID would be of a namespace the test cannot see).
   # Asked for an installed package's version (dpkg-query), it answers state/wine-version: the
   # version the guest's recipe names, unless the test put another there.
   cat >"$STUBS/chroot" <<'STUB'
 #!/bin/bash
 state=$(dirname "$0")/state
-[ "$2" != dpkg-query ] || exec cat "$state/wine-version"
+if [ "$(cat "$state/hang" 2>/dev/null)" != "$2" ]; then
+  [ "$2" != dpkg-query ] || exec cat "$state/wine-version"
+  exit 0
+fi
 mv "$state/hang" "$state/hang.taken" 2>/dev/null || exit 0
 exec 3<"$1/dev/null" 4>"$state/apt-alive"
 cd "$1"
 trap '' TERM INT HUP
 seen=no
 [ -f "$1/dev/rowveil-sentinel" ] && seen=yes
-echo "$seen" >"$state/apt.tmp"
+echo "$seen $2" >"$state/apt.tmp"
 mv "$state/apt.tmp" "$state/apt-running"
 exec -a rowveil-stub-apt sleep infinity
 STUB
