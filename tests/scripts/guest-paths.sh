@@ -20,6 +20,14 @@ rows=(
   "clone $odd|/tmp/cache $odd"
   "newline $odd"$'\n'"|/tmp/cache newline"$'\n'
 )
+# And names made at random from the characters a path may hold (odd_name), from a printed seed;
+# a pair that fails is kept above as a fixed row.
+use_seed
+for n in 1 2 3; do
+  odd_name clone "clone$n "
+  odd_name cache "/tmp/cache$n "
+  rows+=("$clone|$cache")
+done
 for row in "${rows[@]}"; do
   export ROWVEIL_CACHE=${row#*|}
   guest=$(guest_clone "${row%%|*}")
@@ -41,5 +49,5 @@ for row in "${rows[@]}"; do
   # A glob with the path quoted: compgen -G would read the path's backslash as an escape.
   left=("$clone/build/"guest-*)
   [ ! -e "${left[0]}" ] || fail "$what: the run left ${left[*]}"
-  echo "ok: a build and a run from a clone and a cache at $what and $(printf '%q' "$ROWVEIL_CACHE")"
+  echo "ok: a build and a run from a clone and a cache at $what and $(printf '%q' "$ROWVEIL_CACHE") (seed $seed)"
 done

@@ -14,6 +14,25 @@ fail() {
   exit 1
 }
 
+# use_seed: seeds $RANDOM from ROWVEIL_SEED, or from a fresh seed, and prints it, so that a run of
+# generated cases can be replayed; its value is in $seed.
+use_seed() {
+  seed=${ROWVEIL_SEED:-$((RANDOM * 32768 + RANDOM))}
+  echo "seed $seed (ROWVEIL_SEED=$seed replays it)"
+  RANDOM=$seed
+}
+
+# odd_name VAR PREFIX: sets VAR to PREFIX and 1 to 12 characters drawn (from $RANDOM) from those a
+# path may hold and the scripts must take as they are: the shell's own, a comma (the emulator's
+# option lists), a backslash (awk -v), a newline ($(...) drops one at the end), letters beyond ASCII.
+odd_name() {
+  local -n name=$1
+  local pool=(a Z 0 ' ' , '\' é ü 中 $'\n' $'\t' '*' '?' '[' ']' '$' '"' "'" - . ';' '&' '|' '~' '#' '(' ')' '{' '}' '%' '=' '!')
+  local i
+  name=$2
+  for ((i = RANDOM % 12; i >= 0; i--)); do name+=${pool[RANDOM % ${#pool[@]}]}; done
+}
+
 # poll SECONDS CMD...: polls CMD until it succeeds (0) or SECONDS have passed (1).
 poll() {
   local deadline=$((SECONDS + $1))

@@ -22,13 +22,9 @@ cases=(
 trees=(/tmp/tree '/tmp/tree\new' '/tmp/a tree, é' $'/tmp/two\nlines' $'/tmp/gen-;[\t \'&(}"]\n')
 # And names made at random from such characters (and the shell's own), from a printed seed:
 # ROWVEIL_SEED=N replays them; a name that fails is kept above as a fixed row.
-seed=${ROWVEIL_SEED:-$((RANDOM * 32768 + RANDOM))}
-echo "seed $seed (ROWVEIL_SEED=$seed replays it)"
-RANDOM=$seed
-pool=(a Z 0 ' ' , '\' é ü 中 $'\n' $'\t' '*' '?' '[' ']' '$' '"' "'" - . ';' '&' '|' '~' '#' '(' ')' '{' '}' '%' '=' '!')
+use_seed
 for _ in 1 2 3; do
-  name=/tmp/gen-
-  for ((i = RANDOM % 12; i >= 0; i--)); do name+=${pool[RANDOM % ${#pool[@]}]}; done
+  odd_name name /tmp/gen-
   trees+=("$name")
 done
 for tree in "${trees[@]}"; do
